@@ -126,10 +126,19 @@ std::string ListedMarkers::MarkerName(std::string_view personName) {
     return std::string(StemOf(personName)).append(kMarkerExtension);
 }
 
-ListedMarkers::ListedMarkers(std::vector<ListedEntry> entries, const NameList& persons) : entries_(std::move(entries)) {
-    if (entries_.empty()) return;  // the usual board then costs no pass over its persons
-    for (const ListedEntry& entry : entries_) {
-        if (const auto stem = ExactMarkerStem(entry.name)) exact_.emplace(*stem, Exact{entry.kind});
+ListedMarkers::ListedMarkers(std::vector<ListedEntry> entries, const NameList& persons) {
+    if (entries.empty()) return;  // the usual board then costs no pass over its persons
+    std::size_t stemBytes = 0;
+    for (const ListedEntry& entry : entries) {
+        if (const auto stem = ExactMarkerStem(entry.name)) stemBytes += stem->size();
+    }
+    stems_.reserve(stemBytes);  // filled below without growing, so the views stay valid
+    for (const ListedEntry& entry : entries) {
+        if (const auto stem = ExactMarkerStem(entry.name)) {
+            const std::string_view kept(stems_.data() + stems_.size(), stem->size());
+            stems_.insert(stems_.end(), stem->begin(), stem->end());
+            exact_.emplace(kept, Exact{entry.kind});
+        }
     }
     for (std::size_t i = 0; i < persons.Count(); ++i) {
         if (!HasPersonExtension(persons[i])) continue;
@@ -145,7 +154,7 @@ ListedMarkers::ListedMarkers(std::vector<ListedEntry> entries, const NameList& p
             wildCandidates_.push_back(std::move(pattern));
         }
     };
-    for (const ListedEntry& entry : entries_) {
+    for (const ListedEntry& entry : entries) {
         // A directory found by the look-up gives the same answer as nothing found.
         if (entry.kind == EntryKind::Directory) continue;
         const auto stem = ExactMarkerStem(entry.name);

@@ -33,8 +33,8 @@ public:
     // `entries`: what the listing showed that may be a marker (see MayBeMarker; on Windows every
     // match of *.off); `persons`: the person files' names, to see which entries they claim.
     ListedMarkers(std::vector<ListedEntry> entries, const NameList& persons);
-    // Moved, never copied: the exact markers' keys are views of the entries' names, which a move
-    // leaves where they are.
+    // Moved, never copied: the exact markers' keys are views of stems_, whose bytes a move leaves
+    // where they are.
     ListedMarkers(ListedMarkers&&) = default;
     ListedMarkers& operator=(ListedMarkers&&) = default;
 
@@ -54,8 +54,9 @@ private:
 
     bool MayStandIn(const std::string& markerPattern) const;
 
-    std::vector<ListedEntry> entries_;
-    // Entries named exactly "<stem>.off", by stem: a view of the entry's name in entries_.
+    // The stems of the entries named exactly "<stem>.off", one after another, and those entries by
+    // stem, each a view of stems_.
+    std::vector<char> stems_;
     std::unordered_map<std::string_view, Exact> exact_;
     // The patterns of the names that might stand in for a marker, without a wildcard and with one.
     std::unordered_set<std::string> plainCandidates_;
