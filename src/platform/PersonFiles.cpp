@@ -4,7 +4,10 @@
 #include "platform/Cp932.h"
 #include "platform/Files.h"
 #include "platform/Owned.h"
+#include "platform/SmbFiles.h"
+#include "platform/SmbPath.h"
 
+#include <limits>
 #include <utility>
 
 #ifdef _WIN32
@@ -70,7 +73,17 @@ PersonFiles::PersonFiles(std::string dir) : dir_(std::move(dir)) {
         markerEntries.push_back({data.cFileName, data.cAlternateFileName, KindOf(data)});
     });
 #else
-    if (const Owned<DIR*, closedir> stream(opendir(dir_.c_str()), nullptr); stream.valid()) {
+    if (IsSmbUrl(dir_)) {
+        for (ListedEntry& entry : smb::ListDirectory(dir_)) {
+            if (EndsWithVlt(entry.name)) {
+                if (entry.kind == EntryKind::Directory) continue;
+                names_.Add(entry.name);
+                untyped_.push_back(entry.kind == EntryKind::Unsure);
+            } else if (ListedMarkers::MayBeMarker(entry.name) || ListedMarkers::MayBeMarker(entry.shortName)) {
+                markerEntries.push_back(std::move(entry));
+            }
+        }
+    } else if (const Owned<DIR*, closedir> stream(opendir(dir_.c_str()), nullptr); stream.valid()) {
         while (const dirent* entry = readdir(stream.get())) {
             const std::string_view name = entry->d_name;
             const EntryKind kind = KindOf(entry->d_type);
@@ -86,6 +99,13 @@ PersonFiles::PersonFiles(std::string dir) : dir_(std::move(dir)) {
 #endif
     names_.ShrinkToFit();
     markers_ = ListedMarkers(std::move(markerEntries), names_);
+}
+
+std::size_t PersonFiles::MostReaders() const {
+#ifndef _WIN32
+    if (IsSmbUrl(dir_)) return smb::MostConnections();
+#endif
+    return std::numeric_limits<std::size_t>::max();
 }
 
 bool PersonFiles::IsDirectory(std::size_t i) const { return untyped_[i] && DirectoryExists(dir_ + std::string(Name(i))); }
