@@ -99,6 +99,9 @@ PersonFiles::PersonFiles(std::string dir) : dir_(std::move(dir)) {
 #endif
     names_.ShrinkToFit();
     markers_ = ListedMarkers(std::move(markerEntries), names_);
+#ifndef _WIN32
+    if (IsSmbUrl(dir_)) smb::NoteFilesToRead(names_.Count());
+#endif
 }
 
 std::size_t PersonFiles::MostReaders() const {

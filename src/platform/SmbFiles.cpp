@@ -100,6 +100,7 @@ bool IsUtf8(const char* charset) { return strcasecmp(charset, "UTF-8") == 0 || s
 struct Connection {
     SMBCCTX* context = nullptr;
     bool connected = false;  // a call succeeded since it was made or last broke
+    bool made = false;       // its first call, which makes the connection, has returned
     Clock::time_point lastUse{};
 };
 
@@ -151,6 +152,7 @@ public:
         most_ = library_.threadsAllowed && IsUtf8(charset_.c_str()) ? kMostConnections : 1;
         idle_.push_back(first.get());
         all_.push_back(std::move(first));
+        making_ = 1;
     }
 
     ~Session() { CloseAll(); }
@@ -168,7 +170,7 @@ public:
     // back.
     Lease Acquire() {
         std::unique_lock pool(poolMutex_);
-        given_.wait(pool, [this] { return !idle_.empty() || all_.size() < most_; });
+        given_.wait(pool, [this] { return !idle_.empty() || (all_.size() < most_ && making_ == 0 && WorthAnother()); });
         if (!idle_.empty()) {
             Connection* connection = idle_.back();
             idle_.pop_back();
@@ -177,6 +179,7 @@ public:
         auto connection = std::make_unique<Connection>();
         Connection& made = *connection;
         all_.push_back(std::move(connection));
+        ++making_;
         pool.unlock();
         try {
             const std::lock_guard alone(libraryMutex_);
@@ -184,7 +187,8 @@ public:
         } catch (...) {
             pool.lock();
             Remove(made);
-            given_.notify_one();
+            --making_;
+            given_.notify_all();
             throw;
         }
         return Lease(*this, made);
@@ -212,6 +216,34 @@ public:
     }
 
     std::mutex& LibraryMutex() { return libraryMutex_; }
+
+    // What connections and reads cost, as measured, and how many files are left to read: a new
+    // connection is made only while it saves more than it costs (see MostConnections).
+    void NoteFirstCall(Connection& connection, bool connected, Clock::duration took) {
+        {
+            const std::lock_guard pool(poolMutex_);
+            connection.made = true;
+            --making_;
+            if (connected) {
+                connectTime_ += took;
+                ++connects_;
+            }
+        }
+        given_.notify_all();
+    }
+    void NoteRead(Clock::duration took) {
+        {
+            const std::lock_guard pool(poolMutex_);
+            readTime_ += took;
+            ++reads_;
+            if (filesToRead_ > 0) --filesToRead_;
+        }
+        given_.notify_all();
+    }
+    void NoteFilesToRead(std::size_t files) {
+        const std::lock_guard pool(poolMutex_);
+        filesToRead_ = files;
+    }
 
     void CloseAll() {
         const std::lock_guard alone(libraryMutex_);
@@ -246,6 +278,18 @@ private:
         return context;
     }
 
+    // Whether one more connection saves more than it costs: with k connections reading the R files
+    // left at F each, one more saves R * F / k - R * F / (k + 1) and costs C, the time to make it,
+    // which the others spend reading. So while k * (k + 1) * C < R * F. The pool lock is held.
+    bool WorthAnother() const {
+        if (all_.empty()) return true;
+        if (reads_ == 0 || connects_ == 0) return false;
+        const double k = static_cast<double>(all_.size());
+        const double c = std::chrono::duration<double>(connectTime_).count() / static_cast<double>(connects_);
+        const double f = std::chrono::duration<double>(readTime_).count() / static_cast<double>(reads_);
+        return k * (k + 1) * c < static_cast<double>(filesToRead_) * f;
+    }
+
     // The pool lock is held.
     void Remove(Connection& connection) {
         std::erase(idle_, &connection);
@@ -261,6 +305,14 @@ private:
     std::vector<std::unique_ptr<Connection>> all_;
     std::vector<Connection*> idle_;  // the last one given back is lent first
     std::size_t most_ = 1;
+    Clock::duration connectTime_{};
+    std::size_t connects_ = 0;
+    Clock::duration readTime_{};
+    std::size_t reads_ = 0;
+    std::size_t filesToRead_ = 0;
+    // Connections made one at a time: another is asked for only once the last one has been made,
+    // with what it cost.
+    std::size_t making_ = 0;
 };
 
 Lease::~Lease() {
@@ -272,10 +324,13 @@ auto Lease::Run(Call call, Ok ok) {
     connecting_ = !connection_->connected || Clock::now() - connection_->lastUse > kIdleLimit;
     std::unique_lock<std::mutex> alone;
     if (connecting_) alone = std::unique_lock(session_.LibraryMutex());
+    const Clock::time_point start = Clock::now();
     errno = 0;
     auto result = call(connection_->context);
     error_ = errno;
-    if (ok(result)) {
+    const bool succeeded = ok(result);
+    if (!connection_->made) session_.NoteFirstCall(*connection_, succeeded, Clock::now() - start);
+    if (succeeded) {
         connection_->connected = true;
         connection_->lastUse = Clock::now();
     } else if (error_ == 0) {
@@ -343,6 +398,7 @@ void ReadWholeFile(const std::string& url, std::string& bytes) {
     const std::optional<std::string> libraryUrl = TextOf(session).UrlOf(url);
     if (!libraryUrl) Raise("Cannot open file", url, EINVAL, FileFault::Unreadable);
     Lease lease = session.Acquire();
+    const Clock::time_point start = Clock::now();
     SMBCFILE* file = lease.Run([&](SMBCCTX* c) { return library.open(c)(c, libraryUrl->c_str(), O_RDONLY, 0); },
                                [](SMBCFILE* f) { return f != nullptr; });
     if (!file) {
@@ -357,7 +413,7 @@ void ReadWholeFile(const std::string& url, std::string& bytes) {
         Raise("Cannot open file", url, error, fault);
     }
     // The file is open denying writers: what it holds now is one saved version, read to the end.
-    const std::size_t start = bytes.size();
+    const std::size_t begin = bytes.size();
     int readError = 0;
     FileFault readFault = FileFault::Unreadable;
     for (;;) {
@@ -378,9 +434,10 @@ void ReadWholeFile(const std::string& url, std::string& bytes) {
         lease.Run([&](SMBCCTX* c) { return library.close(c)(c, file); }, Succeeded);
     }
     if (readError != 0) {
-        bytes.resize(start);
+        bytes.resize(begin);
         Raise("Cannot read file", url, readError, readFault);
     }
+    session.NoteRead(Clock::now() - start);
 }
 
 bool FileExists(const std::string& url) {
@@ -480,6 +537,8 @@ std::vector<ListedEntry> ListDirectory(const std::string& url) {
 }
 
 std::size_t MostConnections() { return TheSession().Most(); }
+
+void NoteFilesToRead(std::size_t files) { TheSession().NoteFilesToRead(files); }
 
 void CloseConnections() {
     const std::lock_guard lock(SessionMutex());

@@ -44,9 +44,17 @@ bool DirectoryExists(const std::string& url);
 // when the directory is not there.
 std::vector<ListedEntry> ListDirectory(const std::string& url);
 
-// How many connections the server may be asked for at once: kMostConnections, or one where the
-// library cannot be used from several threads.
+// How many readers may hold a connection at once: kMostConnections, or one where the library cannot
+// be used from several threads. Below that, a reader is given a new connection only while one more
+// saves more than it costs: connections are made one after another, each costing C (a logon, and on
+// Samba a process of the server), while those made read the R files left at F each, so one more is
+// worth it while k * (k + 1) * C < R * F for k connections (C and F as measured so far, R as the
+// listing told). A board of a dozen persons on a LAN is read on the connection it was listed on, one
+// of hundreds behind a slow link on many; a reader beyond those waits for a connection to be free.
 std::size_t MostConnections();
+
+// Tells how many files of the directory listed last are about to be read.
+void NoteFilesToRead(std::size_t files);
 
 // Frees every connection; the next call opens new ones. No other call may be running.
 void CloseConnections();

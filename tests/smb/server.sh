@@ -38,6 +38,7 @@ smb_conf() {
     printing = bsd
     printcap name = /dev/null
     disable spoolss = yes
+    rpc start on demand helpers = no
     unix charset = UTF-8
     case sensitive = no
     preserve case = yes
@@ -66,11 +67,12 @@ smb_server_start() {
     password=$(head -c 18 /dev/urandom | base64 | tr -d '/+=')
     (umask 077 && printf 'username = %s\npassword = %s\ndomain = WORKGROUP\n' "$SMB_USER" "$password" >"$smb_dir/credentials")
     printf '%s\n%s\n' "$password" "$password" | smbpasswd -c "$smb_dir/smb.conf" -s -a "$SMB_USER" >/dev/null
-    smbd --foreground --no-process-group -s "$smb_dir/smb.conf" </dev/null >"$smb_dir/log/smbd.out" 2>&1 &
+    # A process group of its own (smbd's default), which it signals as a whole when it stops.
+    smbd --foreground -s "$smb_dir/smb.conf" </dev/null >"$smb_dir/log/smbd.out" 2>&1 &
     smb_pid=$!
     local i
     for ((i = 0; i < 100; ++i)); do
-        smbclient -N -L //127.0.0.1 -s "$smb_dir/smb.conf" >/dev/null 2>&1 && return 0
+        smbclient -N //127.0.0.1/velto -s "$smb_dir/smb.conf" -c 'ls' >/dev/null 2>&1 && return 0
         kill -0 "$smb_pid" 2>/dev/null || break
         sleep 0.1
     done
@@ -81,13 +83,13 @@ smb_server_start() {
 
 smb_server_stop() {
     [ -n "${smb_pid:-}" ] || return 0
-    kill "$smb_pid" 2>/dev/null
+    kill -- -"$smb_pid" 2>/dev/null
     local i
     for ((i = 0; i < 50; ++i)); do
-        kill -0 "$smb_pid" 2>/dev/null || break
+        kill -0 -- -"$smb_pid" 2>/dev/null || break
         sleep 0.1
     done
-    kill -9 -- "$smb_pid" 2>/dev/null
+    kill -9 -- -"$smb_pid" 2>/dev/null
     wait "$smb_pid" 2>/dev/null
     smb_pid=
 }
