@@ -492,15 +492,17 @@ bool DirectoryExists(const std::string& url) {
     Lease lease = session.Acquire();
     struct stat info {};
     if (Stat(lease, *libraryUrl, info) == 0) return S_ISDIR(info.st_mode);
-    const int error = lease.error();
+    int error = lease.error();
     // Whether the server, the share or the logon failed, or the directory alone: the share's own
-    // directory is there whenever the share can be used.
-    const std::optional<std::string> shareUrl = TextOf(session).UrlOf("smb://" + parts.server + "/" + parts.share + "/");
-    if (shareUrl && Stat(lease, *shareUrl, info) == 0) return false;
-    const int shareError = shareUrl ? lease.error() : error;
-    if (const std::optional<ShareFault> fault = ConnectionFault(shareError, parts.server)) {
-        RaiseShare(*fault, parts, shareError);
+    // directory is there whenever the share can be used. A server that never answered is not asked
+    // again.
+    if (error == ENOENT || error == EACCES || error == EPERM) {
+        const std::optional<std::string> shareUrl =
+            TextOf(session).UrlOf("smb://" + parts.server + "/" + parts.share + "/");
+        if (!shareUrl || Stat(lease, *shareUrl, info) == 0) return false;
+        error = lease.error();
     }
+    if (const std::optional<ShareFault> fault = ConnectionFault(error, parts.server)) RaiseShare(*fault, parts, error);
     return false;
 }
 

@@ -71,16 +71,15 @@ bool IsUtf8(const std::string& charset) {
     return strcasecmp(charset.c_str(), "UTF-8") == 0 || strcasecmp(charset.c_str(), "UTF8") == 0;
 }
 
-// Bytes of the character at the start of `text`, a UTF-8 sequence counted by its first byte.
+// Bytes of the character at the start of `text`: in UTF-8 its first byte and the continuation bytes
+// that it announces and that follow it (a byte that starts nothing counts alone).
 std::size_t CharSize(std::string_view text, bool utf8) {
+    if (!utf8) return cp932::CharLength(text, 0);
     const auto first = static_cast<unsigned char>(text[0]);
+    const std::size_t announced = first >= 0xF8 ? 1 : first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
     std::size_t n = 1;
-    if (utf8) {
-        n = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
-    } else {
-        n = cp932::CharLength(text, 0);
-    }
-    return n < text.size() ? n : text.size();
+    while (n < announced && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) ++n;
+    return n;
 }
 
 // Converts `text` with `convert`; a character that does not convert becomes `replacement`, or ends

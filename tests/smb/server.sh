@@ -66,7 +66,8 @@ smb_server_start() {
     local password
     password=$(head -c 18 /dev/urandom | base64 | tr -d '/+=')
     (umask 077 && printf 'username = %s\npassword = %s\ndomain = WORKGROUP\n' "$SMB_USER" "$password" >"$smb_dir/credentials")
-    printf '%s\n%s\n' "$password" "$password" | smbpasswd -c "$smb_dir/smb.conf" -s -a "$SMB_USER" >/dev/null
+    printf '%s\n%s\n' "$password" "$password" |
+        smbpasswd -c "$smb_dir/smb.conf" -s -a "$SMB_USER" >"$smb_dir/log/smbpasswd.out" 2>&1
     # A process group of its own (smbd's default), which it signals as a whole when it stops.
     smbd --foreground -s "$smb_dir/smb.conf" </dev/null >"$smb_dir/log/smbd.out" 2>&1 &
     smb_pid=$!
