@@ -141,18 +141,17 @@ public:
         if (const std::string file = SmbCredentialsFile(); !file.empty()) {
             credentials_ = std::make_unique<SmbCredentials>(ReadSmbCredentials(file));
         }
-        // The first context loads Samba's configuration, which tells the character set of names.
-        auto first = std::make_unique<Connection>();
+        // A context that never connects keeps the library set up until the session ends: freeing the
+        // last context tears its set-up down, and setting it up again reads the configuration again
+        // (and leaks a lock of its own). The first one also loads the configuration, which tells the
+        // character set of names.
         {
             const std::lock_guard alone(libraryMutex_);
-            first->context = NewContext();
+            keeper_ = NewContext();
         }
         charset_ = library_.unixCharset ? library_.unixCharset() : "UTF-8";
         // Samba converts other character sets with conversion handles that every thread shares.
         most_ = library_.threadsAllowed && IsUtf8(charset_.c_str()) ? kMostConnections : 1;
-        idle_.push_back(first.get());
-        all_.push_back(std::move(first));
-        making_ = 1;
     }
 
     ~Session() { CloseAll(); }
@@ -251,6 +250,8 @@ public:
         for (const auto& connection : all_) library_.freeContext(connection->context, 1);
         all_.clear();
         idle_.clear();
+        if (keeper_) library_.freeContext(keeper_, 1);
+        keeper_ = nullptr;
     }
 
 private:
@@ -297,6 +298,7 @@ private:
     }
 
     const SmbLibrary& library_;
+    SMBCCTX* keeper_ = nullptr;
     std::unique_ptr<const SmbCredentials> credentials_;  // none for a guest logon
     std::string charset_;
     std::mutex libraryMutex_;
