@@ -70,11 +70,13 @@ TVeltoEnv::TVeltoEnv(std::string shareDir, const BoardFiles& files) : shareDir_(
 
 void TVeltoEnv::ReadSettings(const BoardFiles& files) {
     const std::string path = shareDir_ + std::string(kSettingsFile);
-    if (!platform::FileExists(path)) return;
     // The lines are walked as views into the file's bytes: a file of nothing but line breaks
     // would cost far more as a list of texts.
     std::string bytes;
     try {
+        // A look-up that fails (on a file server, where only "not found" means no file) is the
+        // settings file's failure.
+        if (!platform::FileExists(path)) return;
         // Removed since it was found: no settings, as a moment later.
         if (!files.ReadPatiently(path, bytes)) return;
     } catch (const std::exception&) {

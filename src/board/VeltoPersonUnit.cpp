@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -30,6 +31,26 @@ constexpr std::size_t kAllocationGranule = 16;
 
 // Room for a board of usual size before reading, trimmed to the count afterwards.
 constexpr std::size_t kInitialRoom = 300;
+
+// The board's person files, listed whole, or the failure that ends the run: a directory that has
+// gone is missing, one that could not be listed is unreadable; a listing that a dropped connection
+// broke off is listed again, as a file is read again.
+platform::PersonFiles ListBoard(const std::string& dir, const BoardFiles& files) {
+    ReadRetries retries;
+    for (;;) {
+        try {
+            return platform::PersonFiles(dir);
+        } catch (const EFileError& e) {
+            if (e.Fault() == FileFault::Gone) throw EVeltoCommandArgsException(std::string(text::kShareDirNotFound));
+            const auto pause = e.Fault() == FileFault::Dropped ? retries.After(e.Fault()) : std::nullopt;
+            if (!pause) {
+                throw EVeltoCommandFileException(std::string(text::kShareDirUnreadableBefore) + dir +
+                                                 std::string(text::kShareDirUnreadableAfter));
+            }
+            files.Pause(*pause);
+        }
+    }
+}
 
 // Where the file's own name starts in `path`.
 std::size_t NameStart(std::string_view path) {
@@ -289,7 +310,7 @@ int TVeltoPersonsList::Load(const TVeltoEnv& env) {
 int TVeltoPersonsList::LoadFromDir(const std::string& dir) { return LoadFromDir(dir, BoardFiles()); }
 
 int TVeltoPersonsList::LoadFromDir(const std::string& dir, const BoardFiles& files) {
-    const platform::PersonFiles listed(dir);
+    const platform::PersonFiles listed = ListBoard(dir, files);
     const auto directory = std::make_shared<const std::string>(dir);
     Clear();
     persons_.reserve(kInitialRoom);
