@@ -22,7 +22,8 @@ std::string ShareMessage(const EShareError& e) {
         case ShareFault::CredentialsInUrl: return std::string(text::kSmbUrlWithCredentials);
         case ShareFault::CredentialsUnreadable:
             return named(text::kSmbCredentialsBefore, text::kSmbCredentialsUnreadableAfter);
-        case ShareFault::CredentialsExposed: return named(text::kSmbCredentialsBefore, text::kSmbCredentialsExposedAfter);
+        case ShareFault::CredentialsExposed:
+            return named(text::kSmbCredentialsBefore, text::kSmbCredentialsExposedAfter);
         case ShareFault::ServerNotFound: return named(text::kSmbServerBefore, text::kSmbNotFoundAfter);
         case ShareFault::ServerSilent: return named(text::kSmbServerBefore, text::kSmbServerSilentAfter);
         case ShareFault::ShareNotFound: return named(text::kSmbShareBefore, text::kSmbNotFoundAfter);

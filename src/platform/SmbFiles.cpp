@@ -46,7 +46,7 @@ constexpr KnownError kFaults[] = {
     {EBUSY, FileFault::Busy},   // a sharing violation: a client holds the file, or is saving it
     {EAGAIN, FileFault::Busy},  // the server asked to try again
     {EINVAL, FileFault::Busy},  // an answer without an errno: a file being deleted, a locked range
-    {ENOENT, FileFault::Gone},  // refined by NotFound
+    {ENOENT, FileFault::Gone},  // the directory's failure when that has gone too
     {ENOTDIR, FileFault::Gone},
     {ETIMEDOUT, FileFault::Dropped},  // no answer within kRequestTimeout
     {ECONNRESET, FileFault::Dropped},
@@ -89,9 +89,12 @@ void ProvideCredentials(SMBCCTX* context, const char*, const char*, char* workgr
                         char* username, int usernameSize, char* password, int passwordSize) {
     const auto* credentials = static_cast<const SmbCredentials*>(LoadSmbLibrary().userData(context));
     if (!credentials) return;
-    if (!credentials->domain.empty()) std::snprintf(workgroup, static_cast<std::size_t>(workgroupSize), "%s", credentials->domain.c_str());
-    std::snprintf(username, static_cast<std::size_t>(usernameSize), "%s", credentials->username.c_str());
-    std::snprintf(password, static_cast<std::size_t>(passwordSize), "%s", credentials->password.c_str());
+    auto copy = [](char* to, int size, const std::string& from) {
+        std::snprintf(to, static_cast<std::size_t>(size), "%s", from.c_str());
+    };
+    if (!credentials->domain.empty()) copy(workgroup, workgroupSize, credentials->domain);
+    copy(username, usernameSize, credentials->username);
+    copy(password, passwordSize, credentials->password);
 }
 
 bool IsUtf8(const char* charset) { return strcasecmp(charset, "UTF-8") == 0 || strcasecmp(charset, "UTF8") == 0; }
@@ -258,7 +261,7 @@ private:
     // A context set up as every one is; the library lock is held.
     SMBCCTX* NewContext() {
         SMBCCTX* context = library_.newContext();  // its log level 0, over any smb.conf
-        if (!context) throw EFileError("Cannot create a context of " + std::string(kSmbLibraryFile), FileFault::Unreadable);
+        if (!context) throw EFileError(std::string("Cannot create a context of ") + kSmbLibraryFile);
         library_.setTimeout(context, static_cast<int>(kRequestTimeout.count()));
         // As the Windows build opens a person file: a client that is saving it makes it busy.
         library_.setOpenShareMode(context, SMBC_SHAREMODE_DENY_WRITE);
@@ -274,7 +277,8 @@ private:
         if (!library_.initContext(context)) {
             const int error = errno;
             library_.freeContext(context, 1);
-            throw EFileError(std::string("Cannot set up a context of ") + kSmbLibraryFile + ". " + std::strerror(error));
+            throw EFileError(std::string("Cannot set up a context of ") + kSmbLibraryFile + ". " +
+                             std::strerror(error));
         }
         return context;
     }
