@@ -124,10 +124,10 @@ inline constexpr std::string_view kUsage =
 // listed here without its row there.
 inline constexpr std::string_view kAllTexts[] = {
     kUsage, kNoShareDir, kShareDirNotFound, kInvalidSwitch, kSettingsUnreadable, kPersonFileBefore,
-    kPersonFileAfter, kUnexpectedError, kUseGetInstance, kPowerOff, kPowerOn, kToday, kTomorrow,
-    kDayAfterTomorrow, kShareDirUnreadableBefore, kShareDirUnreadableAfter, kSmbLibraryMissing,
-    kSmbUrlWithCredentials, kSmbServerBefore, kSmbShareBefore, kSmbNotFoundAfter, kSmbServerSilentAfter,
-    kSmbShareRefusedAfter, kSmbCredentialsBefore, kSmbCredentialsUnreadableAfter, kSmbCredentialsExposedAfter,
+    kPersonFileAfter, kShareDirUnreadableBefore, kShareDirUnreadableAfter, kUnexpectedError, kUseGetInstance,
+    kPowerOff, kPowerOn, kToday, kTomorrow, kDayAfterTomorrow, kSmbLibraryMissing, kSmbUrlWithCredentials,
+    kSmbServerBefore, kSmbShareBefore, kSmbNotFoundAfter, kSmbServerSilentAfter, kSmbShareRefusedAfter,
+    kSmbCredentialsBefore, kSmbCredentialsUnreadableAfter, kSmbCredentialsExposedAfter,
 };
 
 }  // namespace vireziriv::text

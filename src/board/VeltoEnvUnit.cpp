@@ -6,7 +6,6 @@
 #include "base/KeyedTextList.h"
 #include "base/Texts.h"
 #include "board/BoardFiles.h"
-#include "platform/Files.h"
 #include "platform/Locale.h"
 
 #include <exception>
@@ -74,11 +73,12 @@ void TVeltoEnv::ReadSettings(const BoardFiles& files) {
     // would cost far more as a list of texts.
     std::string bytes;
     try {
-        // A look-up that fails (on a file server, where only "not found" means no file) is the
-        // settings file's failure.
-        if (!platform::FileExists(path)) return;
+        if (!files.ExistsPatiently(path)) return;
         // Removed since it was found: no settings, as a moment later.
         if (!files.ReadPatiently(path, bytes)) return;
+    } catch (const EFileError& e) {
+        if (e.Fault() == FileFault::DirectoryGone) RaiseShareDirGone();
+        throw EVeltoCommandFileException(path + std::string(text::kSettingsUnreadable));
     } catch (const std::exception&) {
         throw EVeltoCommandFileException(path + std::string(text::kSettingsUnreadable));
     }

@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -33,23 +32,20 @@ constexpr std::size_t kAllocationGranule = 16;
 constexpr std::size_t kInitialRoom = 300;
 
 // The board's person files, listed whole, or the failure that ends the run: a directory that has
-// gone is missing, one that could not be listed is unreadable; a listing that a dropped connection
-// broke off is listed again, as a file is read again.
+// gone is missing, one that could not be listed is unreadable.
 platform::PersonFiles ListBoard(const std::string& dir, const BoardFiles& files) {
-    ReadRetries retries;
-    for (;;) {
-        try {
-            return platform::PersonFiles(dir);
-        } catch (const EFileError& e) {
-            if (e.Fault() == FileFault::Gone) throw EVeltoCommandArgsException(std::string(text::kShareDirNotFound));
-            const auto pause = e.Fault() == FileFault::Dropped ? retries.After(e.Fault()) : std::nullopt;
-            if (!pause) {
-                throw EVeltoCommandFileException(std::string(text::kShareDirUnreadableBefore) + dir +
-                                                 std::string(text::kShareDirUnreadableAfter));
-            }
-            files.Pause(*pause);
-        }
+    try {
+        return files.ListPatiently(dir);
+    } catch (const EFileError& e) {
+        if (e.Fault() == FileFault::DirectoryGone) RaiseShareDirGone();
+        throw EVeltoCommandFileException(std::string(text::kShareDirUnreadableBefore) + dir +
+                                         std::string(text::kShareDirUnreadableAfter));
     }
+}
+
+[[noreturn]] void RaisePersonFileUnreadable(const std::string& dir, std::string_view name) {
+    throw EVeltoCommandFileException(std::string(text::kPersonFileBefore) + dir + std::string(name) +
+                                     std::string(text::kPersonFileAfter));
 }
 
 // Where the file's own name starts in `path`.
@@ -329,16 +325,21 @@ int TVeltoPersonsList::LoadFromDir(const std::string& dir, const BoardFiles& fil
             std::string text(name);  // the person's text: the file's name, then its bytes
             // A file that left the board since it was listed is left out, as a moment later.
             if (!files.ReadPatiently(dir + std::string(name), text)) return person;
+            const platform::MarkerAnswer marker = listed.Marker(i);
+            const bool powerOff = marker == platform::MarkerAnswer::Ask ? files.ExistsPatiently(listed.MarkerPath(i))
+                                                                        : marker == platform::MarkerAnswer::Exists;
             person = std::make_unique<TVeltoPerson>();
-            person->LoadFromText(directory, std::move(text), name.size(), listed.MarkerExists(i));
+            person->LoadFromText(directory, std::move(text), name.size(), powerOff);
             return person;
         },
         [&](std::size_t i, Outcome<Loaded>& outcome) {
             try {
                 if (Loaded person = outcome.Get()) Add(std::move(person));
+            } catch (const EFileError& e) {
+                if (e.Fault() == FileFault::DirectoryGone) RaiseShareDirGone();
+                RaisePersonFileUnreadable(dir, listed.Name(i));
             } catch (const std::exception&) {
-                throw EVeltoCommandFileException(std::string(text::kPersonFileBefore) + dir +
-                                                 std::string(listed.Name(i)) + std::string(text::kPersonFileAfter));
+                RaisePersonFileUnreadable(dir, listed.Name(i));
             }
         });
     persons_.shrink_to_fit();

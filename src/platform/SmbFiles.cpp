@@ -72,12 +72,11 @@ FileFault FaultOf(int error) {
 
 bool IsNotFound(int error) { return error == ENOENT || error == ENOTDIR; }
 
-// What a failed call says of the directory it looked at: not there (or no directory), or its fault.
-// A directory is never busy.
-FileFault DirectoryFault(int error) {
-    if (IsNotFound(error)) return FileFault::Gone;
-    const FileFault fault = FaultOf(error);
-    return fault == FileFault::Dropped ? fault : FileFault::Unreadable;
+// What a failed listing says: the directory is not there (or no directory), the connection broke,
+// it was held; an answer without an errno leaves nothing to wait for.
+FileFault ListingFault(int error) {
+    if (IsNotFound(error)) return FileFault::DirectoryGone;
+    return error == EINVAL ? FileFault::Unreadable : FaultOf(error);
 }
 
 // A connection idle this long may have been dropped by the server meanwhile, and the library then
@@ -414,7 +413,7 @@ void ReadWholeFile(const std::string& url, std::string& bytes) {
         if (fault == FileFault::Gone) {
             struct stat info {};
             const std::string directory = *TextOf(session).UrlOf(DirectoryOf(url));
-            if (Stat(lease, directory, info) != 0 && IsNotFound(lease.error())) fault = FileFault::Unreadable;
+            if (Stat(lease, directory, info) != 0 && IsNotFound(lease.error())) fault = FileFault::DirectoryGone;
         }
         Raise("Cannot open file", url, error, fault);
     }
@@ -516,14 +515,14 @@ std::vector<ListedEntry> ListDirectory(const std::string& url) {
     Session& session = TheSession();
     const SmbLibrary& library = session.Library();
     const std::optional<std::string> libraryUrl = TextOf(session).UrlOf(url);
-    if (!libraryUrl) Raise("Cannot list directory", url, ENOENT, FileFault::Gone);
+    if (!libraryUrl) Raise("Cannot list directory", url, ENOENT, FileFault::DirectoryGone);
     Lease lease = session.Acquire();
     // The library asks the server for the whole listing here, and hands it over from memory after.
     SMBCFILE* dir = lease.Run([&](SMBCCTX* c) { return library.opendir(c)(c, libraryUrl->c_str()); },
                               [](SMBCFILE* d) { return d != nullptr; });
     if (!dir) {
         const int error = lease.error();
-        Raise("Cannot list directory", url, error, lease.Failed(DirectoryFault(error)));
+        Raise("Cannot list directory", url, error, lease.Failed(ListingFault(error)));
     }
     std::vector<ListedEntry> entries;
     const LibraryText& text = TextOf(session);

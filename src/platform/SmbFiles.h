@@ -26,7 +26,8 @@ inline constexpr std::size_t kMostConnections = 16;
 // library's own limit on setting up a connection is 20 s.
 inline constexpr std::chrono::milliseconds kRequestTimeout{10000};
 
-// As ReadWholeFile in Files.h. The file is opened as the Windows build opens it, denying writers
+// As ReadWholeFile in Files.h (not found is believed at once: Gone, or DirectoryGone when the
+// directory is not there either). The file is opened as the Windows build opens it, denying writers
 // (and deletes), so that a client's save in progress makes it busy rather than half read; so one
 // read is one saved version, whatever its size.
 void ReadWholeFile(const std::string& url, std::string& bytes);
@@ -40,8 +41,9 @@ bool FileExists(const std::string& url);
 bool DirectoryExists(const std::string& url);
 
 // The entries of the directory `url` (ending with "/"), "." and ".." left out, names in code page
-// 932. A failure raises EFileError: Dropped for a broken connection, Unreadable for no access, Gone
-// when the directory is not there.
+// 932, from one listing that the library reads whole. A failure raises EFileError, as PersonFiles.h
+// says: DirectoryGone when the directory is not there, Dropped for a broken connection, Unreadable
+// for no access.
 std::vector<ListedEntry> ListDirectory(const std::string& url);
 
 // How many readers may hold a connection at once: kMostConnections, or one where the library cannot
