@@ -1,5 +1,5 @@
 # The two commands that do everything on a fresh machine: `make demo` and `make test`.
-.PHONY: all demo test test-windows test-soak test-asan test-tsan fuzz release package clean
+.PHONY: all demo test test-windows test-soak test-smb test-asan test-tsan fuzz release package clean
 
 all: release
 
@@ -25,6 +25,11 @@ test-windows:
 # looks names up without case; natively and under Wine (.ci/soak, as root).
 test-soak:
 	.ci/soak
+
+# Boards on a real Samba server on 127.0.0.1:445, read without a mount: natively and under the
+# sanitizers (.ci/smb, as root: it starts smbd).
+test-smb:
+	.ci/smb
 
 # Every unit and black-box test under AddressSanitizer and UndefinedBehaviorSanitizer (clang).
 test-asan:

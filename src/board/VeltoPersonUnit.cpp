@@ -313,8 +313,11 @@ int TVeltoPersonsList::LoadFromDir(const std::string& dir, const BoardFiles& fil
     // Files are read and parsed on the readers; the persons are added here in the listing's order,
     // so the tally and the first failure are those of reading the files one after another.
     using Loaded = std::unique_ptr<TVeltoPerson>;
+    Producers readers = files.Readers();
+    readers.most = std::min(readers.most, listed.MostReaders());
+    readers.start = std::min(readers.start, readers.most);
     ProduceInOrder<Loaded>(
-        listed.Count(), files.Readers(),
+        listed.Count(), readers,
         [&](std::size_t i) {
             Loaded person;
             if (listed.IsDirectory(i)) return person;

@@ -54,6 +54,32 @@ public:
 private:
     FileFault fault_;
 };
+// Why a file server that the shared directory names cannot be used at all; the run ends before the
+// listing, with a message of the command's own for each.
+enum class ShareFault {
+    NoLibrary,              // the SMB client library is not installed
+    CredentialsInUrl,       // the smb:// URL carries a user or a password
+    CredentialsUnreadable,  // the credentials file named is missing or cannot be read
+    CredentialsExposed,     // others than its owner may read the credentials file
+    ServerNotFound,         // the server's name leads nowhere
+    ServerSilent,           // the server refuses connections or does not answer
+    ShareNotFound,          // the server has no share of that name
+    Refused,                // the server refused the logon or the use of the share
+};
+
+// A file server that cannot be used at all. `Subject` is what the command's message names: the
+// server, the share (smb://server/share) or the credentials file; never a password.
+class EShareError : public Exception {
+public:
+    EShareError(std::string message, ShareFault fault, std::string subject = {})
+        : Exception(std::move(message)), fault_(fault), subject_(std::move(subject)) {}
+    ShareFault Fault() const noexcept { return fault_; }
+    const std::string& Subject() const noexcept { return subject_; }
+
+private:
+    ShareFault fault_;
+    std::string subject_;
+};
 // Standard output refused a write.
 class EOutputError : public Exception {
     using Exception::Exception;

@@ -4,6 +4,8 @@
 #include "platform/Cp932.h"
 #include "platform/Errors.h"
 #include "platform/Owned.h"
+#include "platform/SmbFiles.h"
+#include "platform/SmbPath.h"
 #include "platform/SystemFaults.h"
 
 #ifdef _WIN32
@@ -279,6 +281,7 @@ bool SameVersion(const struct stat& a, const struct stat& b) {
 }  // namespace
 
 void ReadWholeFile(const std::string& path, std::string& bytes) {
+    if (IsSmbUrl(path)) return smb::ReadWholeFile(path, bytes);
     // O_NONBLOCK so that opening a FIFO returns at once; it is then refused as not a regular file.
     const Owned<int, close> file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY), -1);
     if (!file.valid()) Raise("Cannot open", path, errno, FaultOfSystemError(errno));
@@ -318,6 +321,7 @@ std::optional<FileFault> DirectoryFault(const std::string& dir) {
 }
 
 bool FileExists(const std::string& path) {
+    if (IsSmbUrl(path)) return smb::FileExists(path);
     // lstat first: the usual answer (no .off marker) then costs one call per person.
     struct stat info {};
     if (lstat(path.c_str(), &info) != 0) {
@@ -332,6 +336,7 @@ bool FileExists(const std::string& path) {
 }
 
 bool DirectoryExists(const std::string& path) {
+    if (IsSmbUrl(path)) return smb::DirectoryExists(path);
     struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }

@@ -4,8 +4,11 @@
 #include "platform/Cp932.h"
 #include "platform/Files.h"
 #include "platform/Owned.h"
+#include "platform/SmbFiles.h"
+#include "platform/SmbPath.h"
 #include "platform/SystemFaults.h"
 
+#include <limits>
 #include <utility>
 
 #ifdef _WIN32
@@ -93,30 +96,57 @@ PersonFiles::PersonFiles(std::string dir) : dir_(std::move(dir)) {
         markerEntries.push_back({data.cFileName, data.cAlternateFileName, KindOf(data)});
     });
 #else
-    const Owned<DIR*, closedir> stream(opendir(dir_.c_str()), nullptr);
-    if (!stream.valid()) RaiseListing(dir_, errno);
-    for (;;) {
-        errno = 0;  // readdir's null says "the end" only with errno as it was
-        const dirent* entry = readdir(stream.get());
-        if (!entry) {
-            if (errno != 0) RaiseListing(dir_, errno);
-            break;
+    if (IsSmbUrl(dir_)) {
+        for (ListedEntry& entry : smb::ListDirectory(dir_)) {
+            if (EndsWithVlt(entry.name)) {
+                if (entry.kind == EntryKind::Directory) continue;
+                names_.Add(entry.name);
+                untyped_.push_back(entry.kind == EntryKind::Unsure);
+            } else if (ListedMarkers::MayBeMarker(entry.name) || ListedMarkers::MayBeMarker(entry.shortName)) {
+                markerEntries.push_back(std::move(entry));
+            }
         }
-        const std::string_view name = entry->d_name;
-        const EntryKind kind = KindOf(entry->d_type);
-        if (EndsWithVlt(name)) {
-            if (kind == EntryKind::Directory) continue;
-            names_.Add(name);
-            untyped_.push_back(kind == EntryKind::Unsure);
-        } else if (ListedMarkers::MayBeMarker(name)) {
-            markerEntries.push_back({std::string(name), std::string(), kind});
+    } else {
+        const Owned<DIR*, closedir> stream(opendir(dir_.c_str()), nullptr);
+        if (!stream.valid()) RaiseListing(dir_, errno);
+        for (;;) {
+            errno = 0;  // readdir's null says "the end" only with errno as it was
+            const dirent* entry = readdir(stream.get());
+            if (!entry) {
+                if (errno != 0) RaiseListing(dir_, errno);
+                break;
+            }
+            const std::string_view name = entry->d_name;
+            const EntryKind kind = KindOf(entry->d_type);
+            if (EndsWithVlt(name)) {
+                if (kind == EntryKind::Directory) continue;
+                names_.Add(name);
+                untyped_.push_back(kind == EntryKind::Unsure);
+            } else if (ListedMarkers::MayBeMarker(name)) {
+                markerEntries.push_back({std::string(name), std::string(), kind});
+            }
         }
     }
 #endif
-    // A directory removed while it was listed may have ended the listing like its end.
-    if (const auto fault = DirectoryFault(dir_)) RaiseListing(dir_, "It cannot be opened after its listing", *fault);
+    // A directory removed while it was listed may have ended the listing like its end (the SMB client
+    // library reads a directory whole when it opens it, or fails).
+    if (!IsSmbUrl(dir_)) {
+        if (const auto fault = DirectoryFault(dir_)) {
+            RaiseListing(dir_, "It cannot be opened after its listing", *fault);
+        }
+    }
     names_.ShrinkToFit();
     markers_ = ListedMarkers(std::move(markerEntries), names_);
+#ifndef _WIN32
+    if (IsSmbUrl(dir_)) smb::NoteFilesToRead(names_.Count());
+#endif
+}
+
+std::size_t PersonFiles::MostReaders() const {
+#ifndef _WIN32
+    if (IsSmbUrl(dir_)) return smb::MostConnections();
+#endif
+    return std::numeric_limits<std::size_t>::max();
 }
 
 bool PersonFiles::IsDirectory(std::size_t i) const { return untyped_[i] && DirectoryExists(dir_ + std::string(Name(i))); }

@@ -14,8 +14,9 @@ namespace vireziriv::platform {
 // Lists `dir` (ending with the separator) once, when constructed: the names that match *.vlt, on
 // Windows by the platform's wildcard, which also matches a name through its 8.3 alias (e.vltx as
 // E~1.VLT); elsewhere the names ending in ".vlt", ASCII case ignored. Directories are skipped, every
-// other entry is taken. The order is the file system's. Readers on any thread then ask about one
-// file at a time.
+// other entry is taken. The order is the file system's. A directory named by an smb:// URL is listed
+// through the SMB client library (SmbFiles.h), by the same rules. Readers on any thread then ask about
+// one file at a time.
 //
 // A listing is the whole directory or raises EFileError. Only the end of the directory ends it
 // (readdir's null with errno unchanged; ERROR_NO_MORE_FILES, or ERROR_FILE_NOT_FOUND from the first
@@ -30,6 +31,10 @@ public:
 
     std::size_t Count() const { return names_.Count(); }
     std::string_view Name(std::size_t i) const { return names_[i]; }
+
+    // How many files of the directory are worth reading at once, at most: on a file server reached
+    // without a mount, each reader holds a connection of its own.
+    std::size_t MostReaders() const;
 
     // Whether entry `i` is a directory after all, which is no person file: asked of the file system
     // only for an entry that the listing showed as a link or without a type.
