@@ -1,5 +1,5 @@
 # The two commands that do everything on a fresh machine: `make demo` and `make test`.
-.PHONY: all demo test test-windows test-soak test-aarch64 test-asan test-tsan fuzz release package clean
+.PHONY: all demo test test-windows test-soak test-smb test-aarch64 test-asan test-tsan fuzz release package clean
 
 all: release
 
@@ -31,6 +31,11 @@ test-soak:
 test-aarch64:
 	.ci/aarch64
 
+# Boards on a real Samba server on 127.0.0.1:445, read without a mount: natively and under the
+# sanitizers (.ci/smb, as root: it starts smbd).
+test-smb:
+	.ci/smb
+
 # Every unit and black-box test under AddressSanitizer and UndefinedBehaviorSanitizer (clang).
 test-asan:
 	cmake --preset asan
@@ -54,10 +59,10 @@ fuzz:
 
 # The release files in build/package: the Windows installer and ZIP, the Debian packages and Linux
 # tarballs for x86-64 and ARM64, and their SHA256SUMS, the same bytes from every clone of a commit
-# (their times are the commit's; outside a git checkout, now). The Linux binaries are built by Debian
-# 11's tool chains, in the system that .ci/debian11-root makes (as root) in DEBIAN11 when it is missing.
-# CPack's External generator, which makes the archives and the installer, also leaves a description of
-# each in JSON: not a release file.
+# (their times are the commit's; outside a git checkout, now), and the release notes, the release's
+# section of CHANGELOG.md. The Linux binaries are built by Debian 11's tool chains, in the system that
+# .ci/debian11-root makes (as root) in DEBIAN11 when it is missing. CPack's External generator, which
+# makes the archives and the installer, also leaves a description of each in JSON: not a release file.
 DEBIAN11 ?= $(CURDIR)/build/debian11
 package: export SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null || date +%s)
 package:
@@ -73,6 +78,7 @@ package:
 	cmake --build --preset package-windows
 	cpack --preset package-windows
 	rm build/package/*.json
+	cp build/package-linux/packaging/RELEASE-NOTES.md build/package/
 	cd build/package && sha256sum -- *.msi *.zip *.deb *.tar.gz > SHA256SUMS
 
 clean:

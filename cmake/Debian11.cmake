@@ -16,5 +16,11 @@ endif()
 
 # CMake finds ar, ranlib, strip, objcopy and the rest of the same name beside the compiler.
 set(CMAKE_CXX_COMPILER ${VIREZIRIV_DEBIAN11}/bin/${triplet}-g++)
+# Samba's client header, in the system for both tool chains (.ci/debian11-root), where the compiler
+# sees it through `run`, at the system's /usr: found there, not on this machine.
+if(NOT EXISTS ${VIREZIRIV_DEBIAN11}/root/usr/include/samba-4.0/libsmbclient.h)
+  message(FATAL_ERROR "No libsmbclient.h in ${VIREZIRIV_DEBIAN11}: make the system again with .ci/debian11-root")
+endif()
+set(VIREZIRIV_SMBCLIENT_INCLUDE /usr/include/samba-4.0 CACHE PATH "libsmbclient.h's folder, as the compiler sees it")
 # The .deb's dependencies, from Debian 11's symbol files (packaging/CPackOptions.cmake).
 set(VIREZIRIV_SHLIBDEPS ${VIREZIRIV_DEBIAN11}/bin/run env DEB_HOST_ARCH=${VIREZIRIV_DEBIAN_ARCH} dpkg-shlibdeps)

@@ -1,4 +1,5 @@
-// The command's own texts, as code page 932 bytes; the comments show them in UTF-8.
+// The command's own texts, as code page 932 bytes; the comments show them in UTF-8. Each one is
+// explained in docs/messages.md, and listed in kAllTexts at the end for the test that keeps it so.
 #pragma once
 
 #include <string_view>
@@ -24,9 +25,42 @@ inline constexpr std::string_view kPersonFileBefore = "Velto\x83t\x83@\x83" "C\x
 // Follows the person file's path.
 // )を開けないか、またはアクセスできません
 inline constexpr std::string_view kPersonFileAfter = ")\x82\xf0\x8aJ\x82\xaf\x82\xc8\x82\xa2\x82\xa9\x81" "A\x82\xdc\x82\xbd\x82\xcd\x83" "A\x83N\x83Z\x83X\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1";
+// Precedes the shared directory's path when it cannot be listed.
+// 共有ディレクトリ(
+inline constexpr std::string_view kShareDirUnreadableBefore = "\x8b\xa4\x97L\x83" "f\x83" "B\x83\x8c\x83N\x83g\x83\x8a(";
+// Follows the shared directory's path when it cannot be listed.
+// )を読み取れないか、またはアクセスできません
+inline constexpr std::string_view kShareDirUnreadableAfter = ")\x82\xf0\x93\xc7\x82\xdd\x8e\xe6\x82\xea\x82\xc8\x82\xa2\x82\xa9\x81" "A\x82\xdc\x82\xbd\x82\xcd\x83" "A\x83N\x83Z\x83X\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1";
 // The line before a run-time failure's own message.
 // 予期しないエラーが発生しました
 inline constexpr std::string_view kUnexpectedError = "\x97\\\x8a\xfa\x82\xb5\x82\xc8\x82\xa2\x83G\x83\x89\x81[\x82\xaa\x94\xad\x90\xb6\x82\xb5\x82\xdc\x82\xb5\x82\xbd";
+// An smb:// shared directory on a machine without the SMB client library.
+// libsmbclientが見つかりません。SMBの共有ディレクトリを読むにはパッケージlibsmbclientをインストールしてください
+inline constexpr std::string_view kSmbLibraryMissing = "libsmbclient\x82\xaa\x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81" "BSMB\x82\xcc\x8b\xa4\x97L\x83" "f\x83" "B\x83\x8c\x83N\x83g\x83\x8a\x82\xf0\x93\xc7\x82\xde\x82\xc9\x82\xcd\x83p\x83" "b\x83P\x81[\x83Wlibsmbclient\x82\xf0\x83" "C\x83\x93\x83X\x83g\x81[\x83\x8b\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2";
+// An smb:// shared directory that carries a user or a password.
+// 共有ディレクトリのURLにユーザー名やパスワードは書けません。認証ファイルを使ってください
+inline constexpr std::string_view kSmbUrlWithCredentials = "\x8b\xa4\x97L\x83" "f\x83" "B\x83\x8c\x83N\x83g\x83\x8a\x82\xccURL\x82\xc9\x83\x86\x81[\x83U\x81[\x96\xbc\x82\xe2\x83p\x83X\x83\x8f\x81[\x83h\x82\xcd\x8f\x91\x82\xaf\x82\xdc\x82\xb9\x82\xf1\x81" "B\x94" "F\x8f\xd8\x83t\x83@\x83" "C\x83\x8b\x82\xf0\x8eg\x82\xc1\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2";
+// Precede the file server's name, and its share as smb://server/share.
+// サーバー(
+inline constexpr std::string_view kSmbServerBefore = "\x83T\x81[\x83o\x81[(";
+// 共有(
+inline constexpr std::string_view kSmbShareBefore = "\x8b\xa4\x97L(";
+// Follow the server's name or the share: not there; a server that does not answer; a share that
+// refused the logon.
+// )が見つかりません
+inline constexpr std::string_view kSmbNotFoundAfter = ")\x82\xaa\x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82\xdc\x82\xb9\x82\xf1";
+// )が応答しません
+inline constexpr std::string_view kSmbServerSilentAfter = ")\x82\xaa\x89\x9e\x93\x9a\x82\xb5\x82\xdc\x82\xb9\x82\xf1";
+// )へのログオンが拒否されました
+inline constexpr std::string_view kSmbShareRefusedAfter = ")\x82\xd6\x82\xcc\x83\x8d\x83O\x83I\x83\x93\x82\xaa\x8b\x91\x94\xdb\x82\xb3\x82\xea\x82\xdc\x82\xb5\x82\xbd";
+// Precedes the credentials file's path; the texts after it: missing or unreadable, readable by
+// others than its owner.
+// 認証ファイル(
+inline constexpr std::string_view kSmbCredentialsBefore = "\x94" "F\x8f\xd8\x83t\x83@\x83" "C\x83\x8b(";
+// )を開けないか、またはアクセスできません
+inline constexpr std::string_view kSmbCredentialsUnreadableAfter = ")\x82\xf0\x8aJ\x82\xaf\x82\xc8\x82\xa2\x82\xa9\x81" "A\x82\xdc\x82\xbd\x82\xcd\x83" "A\x83N\x83Z\x83X\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1";
+// )は所有者以外も読めるため使えません。chmod 600で所有者だけが読めるようにしてください
+inline constexpr std::string_view kSmbCredentialsExposedAfter = ")\x82\xcd\x8f\x8a\x97L\x8e\xd2\x88\xc8\x8aO\x82\xe0\x93\xc7\x82\xdf\x82\xe9\x82\xbd\x82\xdf\x8eg\x82\xa6\x82\xdc\x82\xb9\x82\xf1\x81" "Bchmod 600\x82\xc5\x8f\x8a\x97L\x8e\xd2\x82\xbe\x82\xaf\x82\xaa\x93\xc7\x82\xdf\x82\xe9\x82\xe6\x82\xa4\x82\xc9\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2";
 // 電源オフ
 inline constexpr std::string_view kPowerOff = "\x93" "d\x8c\xb9\x83I\x83t";
 // 電源オン
@@ -85,5 +119,15 @@ inline constexpr std::string_view kUsage =
     "\x81@\x81@\x81@\x81@\x81@\x81@\x81@\x81@Velto\x8cN\x82\xf0\x8eg\x97p\x82\xb5\x82\xc4\x82\xa2\x82\xe9\x83z\x83X\x83g\x82\xc5\x82\xcd\x8ew\x92\xe8\x95s\x97v\x82\xc5\x82\xb7\r\n"
     "\r\n"
     "                VIREZIRIV Version 1.0";
+
+// Every text above: a text added here, and not here, fails the test of docs/messages.md, as does one
+// listed here without its row there.
+inline constexpr std::string_view kAllTexts[] = {
+    kUsage, kNoShareDir, kShareDirNotFound, kInvalidSwitch, kSettingsUnreadable, kPersonFileBefore,
+    kPersonFileAfter, kShareDirUnreadableBefore, kShareDirUnreadableAfter, kUnexpectedError, kUseGetInstance,
+    kPowerOff, kPowerOn, kToday, kTomorrow, kDayAfterTomorrow, kSmbLibraryMissing, kSmbUrlWithCredentials,
+    kSmbServerBefore, kSmbShareBefore, kSmbNotFoundAfter, kSmbServerSilentAfter, kSmbShareRefusedAfter,
+    kSmbCredentialsBefore, kSmbCredentialsUnreadableAfter, kSmbCredentialsExposedAfter,
+};
 
 }  // namespace vireziriv::text

@@ -29,16 +29,22 @@ class EListError : public Exception {
 class EConvertError : public Exception {
     using Exception::Exception;
 };
-// Why a file could not be read, as far as reading it again might help.
+// Why a file could not be read or a directory listed, as far as trying again might help. Every way
+// of reaching files (Files.h, PersonFiles.h) raises EFileError with one of these, and the board's
+// policy decides on it alone.
 enum class FileFault {
-    Unreadable,  // again gives the same: no access, not a regular file, a link to nothing, and the rest
-    Busy,        // another program holds it: a sharing or lock violation
-    Gone,        // nothing stands at its path any more, though its directory does
-    Dropped,     // the connection to the file server broke or timed out
-    Changed,     // it changed while it was read, or came back after it was found gone
+    Unreadable,     // again gives the same: no access, not a regular file, a link to nothing, a listing
+                    // refused or broken off, and the rest
+    Busy,           // another program holds it: a sharing or lock violation
+    Gone,           // the system said it is not there (on Windows, also: it is being deleted), and no link
+                    // to nothing stands there, while its directory does; whatever a cache still shows
+    DirectoryGone,  // the directory that holds it, or that was listed, is not there (any more)
+    Dropped,        // the connection to the file server broke or timed out
+    Changed,        // it changed while it was read
 };
 
-// A file that cannot be opened or read; the message names the file and the system's reason.
+// A file that cannot be opened or read, or a directory that cannot be listed; the message names it
+// and the system's reason.
 class EFileError : public Exception {
 public:
     explicit EFileError(std::string message, FileFault fault = FileFault::Unreadable)
@@ -47,6 +53,32 @@ public:
 
 private:
     FileFault fault_;
+};
+// Why a file server that the shared directory names cannot be used at all; the run ends before the
+// listing, with a message of the command's own for each.
+enum class ShareFault {
+    NoLibrary,              // the SMB client library is not installed
+    CredentialsInUrl,       // the smb:// URL carries a user or a password
+    CredentialsUnreadable,  // the credentials file named is missing or cannot be read
+    CredentialsExposed,     // others than its owner may read the credentials file
+    ServerNotFound,         // the server's name leads nowhere
+    ServerSilent,           // the server refuses connections or does not answer
+    ShareNotFound,          // the server has no share of that name
+    Refused,                // the server refused the logon or the use of the share
+};
+
+// A file server that cannot be used at all. `Subject` is what the command's message names: the
+// server, the share (smb://server/share) or the credentials file; never a password.
+class EShareError : public Exception {
+public:
+    EShareError(std::string message, ShareFault fault, std::string subject = {})
+        : Exception(std::move(message)), fault_(fault), subject_(std::move(subject)) {}
+    ShareFault Fault() const noexcept { return fault_; }
+    const std::string& Subject() const noexcept { return subject_; }
+
+private:
+    ShareFault fault_;
+    std::string subject_;
 };
 // Standard output refused a write.
 class EOutputError : public Exception {

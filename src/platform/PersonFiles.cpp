@@ -4,19 +4,36 @@
 #include "platform/Cp932.h"
 #include "platform/Files.h"
 #include "platform/Owned.h"
+#include "platform/SmbFiles.h"
+#include "platform/SmbPath.h"
+#include "platform/SystemFaults.h"
 
+#include <limits>
 #include <utility>
 
 #ifdef _WIN32
 #include <windows.h>
 #else
 #include <dirent.h>
+
+#include <cerrno>
+#include <cstring>
 #endif
 
 namespace vireziriv::platform {
 namespace {
 
+[[noreturn]] void RaiseListing(const std::string& dir, const std::string& reason, FileFault fault) {
+    throw EFileError("Cannot list directory \"" + dir + "\". " + reason,
+                     fault == FileFault::Gone ? FileFault::DirectoryGone : fault);
+}
+
 #ifdef _WIN32
+
+[[noreturn]] void RaiseListing(const std::string& dir, DWORD error) {
+    const long status = LastNtStatus();
+    RaiseListing(dir, "Error " + std::to_string(error), FaultOfSystemError(error, status));
+}
 
 EntryKind KindOf(const WIN32_FIND_DATAA& data) {
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return EntryKind::Directory;
@@ -24,21 +41,30 @@ EntryKind KindOf(const WIN32_FIND_DATAA& data) {
     return EntryKind::File;
 }
 
-// Calls `visit` with every entry that the platform's wildcard `pattern` matches, through an entry's
-// long name or its 8.3 alias.
+// Calls `visit` with every entry of `dir` that the platform's wildcard `pattern` matches, through
+// an entry's long name or its 8.3 alias; raises when the search ends other than at its end.
 template <class Visit>
-void FindEach(const std::string& pattern, Visit visit) {
+void FindEach(const std::string& dir, const char* pattern, Visit visit) {
     WIN32_FIND_DATAA data{};
-    const Owned<HANDLE, FindClose> find(FindFirstFileExA(pattern.c_str(), FindExInfoStandard, &data,
+    const Owned<HANDLE, FindClose> find(FindFirstFileExA((dir + pattern).c_str(), FindExInfoStandard, &data,
                                                          FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH),
                                         INVALID_HANDLE_VALUE);
-    if (!find.valid()) return;
+    if (!find.valid()) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES) return;  // nothing matches
+        RaiseListing(dir, error);
+    }
     do {
         visit(data);
     } while (FindNextFileA(find.get(), &data));
+    if (const DWORD error = GetLastError(); error != ERROR_NO_MORE_FILES) RaiseListing(dir, error);
 }
 
 #else
+
+[[noreturn]] void RaiseListing(const std::string& dir, int error) {
+    RaiseListing(dir, std::strerror(error), FaultOfSystemError(error));
+}
 
 // The wildcard *.vlt of a platform without one: the name ends in .vlt, ASCII case ignored.
 bool EndsWithVlt(std::string_view name) {
@@ -62,16 +88,34 @@ EntryKind KindOf(unsigned char type) {
 PersonFiles::PersonFiles(std::string dir) : dir_(std::move(dir)) {
     std::vector<ListedEntry> markerEntries;
 #ifdef _WIN32
-    FindEach(dir_ + "*.vlt", [this](const WIN32_FIND_DATAA& data) {
+    FindEach(dir_, "*.vlt", [this](const WIN32_FIND_DATAA& data) {
         if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names_.Add(data.cFileName);
     });
     untyped_.assign(names_.Count(), false);
-    FindEach(dir_ + "*.off", [&markerEntries](const WIN32_FIND_DATAA& data) {
+    FindEach(dir_, "*.off", [&markerEntries](const WIN32_FIND_DATAA& data) {
         markerEntries.push_back({data.cFileName, data.cAlternateFileName, KindOf(data)});
     });
 #else
-    if (const Owned<DIR*, closedir> stream(opendir(dir_.c_str()), nullptr); stream.valid()) {
-        while (const dirent* entry = readdir(stream.get())) {
+    if (IsSmbUrl(dir_)) {
+        for (ListedEntry& entry : smb::ListDirectory(dir_)) {
+            if (EndsWithVlt(entry.name)) {
+                if (entry.kind == EntryKind::Directory) continue;
+                names_.Add(entry.name);
+                untyped_.push_back(entry.kind == EntryKind::Unsure);
+            } else if (ListedMarkers::MayBeMarker(entry.name) || ListedMarkers::MayBeMarker(entry.shortName)) {
+                markerEntries.push_back(std::move(entry));
+            }
+        }
+    } else {
+        const Owned<DIR*, closedir> stream(opendir(dir_.c_str()), nullptr);
+        if (!stream.valid()) RaiseListing(dir_, errno);
+        for (;;) {
+            errno = 0;  // readdir's null says "the end" only with errno as it was
+            const dirent* entry = readdir(stream.get());
+            if (!entry) {
+                if (errno != 0) RaiseListing(dir_, errno);
+                break;
+            }
             const std::string_view name = entry->d_name;
             const EntryKind kind = KindOf(entry->d_type);
             if (EndsWithVlt(name)) {
@@ -84,19 +128,29 @@ PersonFiles::PersonFiles(std::string dir) : dir_(std::move(dir)) {
         }
     }
 #endif
+    // A directory removed while it was listed may have ended the listing like its end (the SMB client
+    // library reads a directory whole when it opens it, or fails).
+    if (!IsSmbUrl(dir_)) {
+        if (const auto fault = DirectoryFault(dir_)) {
+            RaiseListing(dir_, "It cannot be opened after its listing", *fault);
+        }
+    }
     names_.ShrinkToFit();
     markers_ = ListedMarkers(std::move(markerEntries), names_);
+#ifndef _WIN32
+    if (IsSmbUrl(dir_)) smb::NoteFilesToRead(names_.Count());
+#endif
+}
+
+std::size_t PersonFiles::MostReaders() const {
+#ifndef _WIN32
+    if (IsSmbUrl(dir_)) return smb::MostConnections();
+#endif
+    return std::numeric_limits<std::size_t>::max();
 }
 
 bool PersonFiles::IsDirectory(std::size_t i) const { return untyped_[i] && DirectoryExists(dir_ + std::string(Name(i))); }
 
-bool PersonFiles::MarkerExists(std::size_t i) const {
-    switch (markers_.Answer(Name(i))) {
-        case MarkerAnswer::Exists: return true;
-        case MarkerAnswer::Missing: return false;
-        case MarkerAnswer::Ask: break;
-    }
-    return FileExists(dir_ + ListedMarkers::MarkerName(Name(i)));
-}
+std::string PersonFiles::MarkerPath(std::size_t i) const { return dir_ + ListedMarkers::MarkerName(Name(i)); }
 
 }  // namespace vireziriv::platform

@@ -57,11 +57,11 @@ std::string SettingFilePath() {
     return {};
 }
 
-bool IsShareDirName(std::string_view name) { return cp932::EqualsIgnoringAsciiCase(name, "sharedir"); }
-
 }  // namespace
 
-std::string ReadBoardShareDir() {
+std::string ReadBoardShareDir() { return ReadBoardSetting("ShareDir"); }
+
+std::string ReadBoardSetting(std::string_view name) {
     const std::string path = SettingFilePath();
     if (path.empty()) return {};
     std::string bytes;
@@ -78,7 +78,7 @@ std::string ReadBoardShareDir() {
         std::string_view line(bytes.data() + start, end - start);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         const std::size_t eq = line.find('=');
-        if (eq != std::string_view::npos && IsShareDirName(line.substr(0, eq))) {
+        if (eq != std::string_view::npos && cp932::EqualsIgnoringAsciiCase(line.substr(0, eq), name)) {
             return std::string(line.substr(eq + 1));
         }
         start = end + 1;

@@ -217,6 +217,40 @@ TEST_F(ListerSwitches, GetShareDirEndsWithOneSeparatorCharacter) {
     }
 }
 
+// One script or setting serves both platforms: elsewhere than on Windows a Windows network path is the
+// smb:// URL of the same directory, which the platform reads through the SMB client library.
+TEST_F(ListerSwitches, GetShareDirTakesWindowsNetworkPaths) {
+    struct Case {
+        std::string value;
+        std::string windows;
+        std::string posix;
+    };
+    const Case cases[] = {
+        {"\\\\fileserver\\velto\\board", "\\\\fileserver\\velto\\board\\", "smb://fileserver/velto/board/"},
+        {"\\\\fileserver\\velto\\", "\\\\fileserver\\velto\\", "smb://fileserver/velto/"},
+        {Sjis("\\\\サーバ\\共有\\表"), Sjis("\\\\サーバ\\共有\\表\\"), Sjis("smb://サーバ/共有/表/")},
+        {"smb://fileserver/velto", "smb://fileserver/velto\\", "smb://fileserver/velto/"},
+    };
+    for (const Case& c : cases) {
+        test::SwitchesSlot::Reset({"/D:" + c.value});
+#ifdef _WIN32
+        EXPECT_EQ(TUncheckedVLArgs::GetInstance().GetShareDir(), c.windows) << c.value;
+#else
+        EXPECT_EQ(TUncheckedVLArgs::GetInstance().GetShareDir(), c.posix) << c.value;
+#endif
+    }
+}
+
+#ifndef _WIN32
+// Refused before any file server is asked (nor the SMB client library loaded).
+TEST_F(ListerSwitches, SmbUrlsThatNameNoBoard) {
+    EXPECT_EQ(Refusal({"/N", "/D:smb://someone:secret@fileserver/velto/board"}), text::kSmbUrlWithCredentials);
+    EXPECT_EQ(Refusal({"/N", "/D:\\\\someone@fileserver\\velto"}), text::kSmbUrlWithCredentials);
+    EXPECT_EQ(Refusal({"/N", "/D:smb://fileserver/"}), text::kShareDirNotFound);
+    EXPECT_EQ(Refusal({"/N", "/D:smb://"}), text::kShareDirNotFound);
+}
+#endif
+
 TEST_F(ListerSwitches, GetShareDirWithoutDAndWithoutSettingIsEmpty) {
     if (UserHasBoardSetting()) GTEST_SKIP() << "this user has a board setting";
     test::SwitchesSlot::Reset({"/D", "/N"});

@@ -1,0 +1,568 @@
+// Files and directories of a board on an SMB file server, through Samba's client library.
+//
+// The library is used from several threads at once only as it allows: one context per thread at a
+// time, taken from a pool, each a connection of its own once a call has made it. Creating, setting up
+// and freeing contexts, and every call that may connect (a context's first, and the first after its
+// connection broke or lay idle), run one at a time: connecting touches the library's process-wide
+// state (the user database, the name cache, its configuration), which calls on a connection that is
+// up do not.
+#include "platform/SmbFiles.h"
+
+#include "platform/FileServers.h"
+
+#ifndef _WIN32
+
+#include "platform/Errors.h"
+#include "platform/SmbCredentials.h"
+#include "platform/SmbLibrary.h"
+#include "platform/SmbPath.h"
+
+#include <netdb.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+namespace vireziriv::platform::smb {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// What the library's errno says about trying again, on a connection that is up. The library has an
+// errno for only some of the server's answers, and EINVAL for the rest.
+struct KnownError {
+    int error;
+    FileFault fault;
+};
+constexpr KnownError kFaults[] = {
+    {EBUSY, FileFault::Busy},   // a sharing violation: a client holds the file, or is saving it
+    {EAGAIN, FileFault::Busy},  // the server asked to try again
+    {EINVAL, FileFault::Busy},  // an answer without an errno: a file being deleted, a locked range
+    {ENOENT, FileFault::Gone},  // the directory's failure when that has gone too
+    {ENOTDIR, FileFault::Gone},
+    {ETIMEDOUT, FileFault::Dropped},  // no answer within kRequestTimeout
+    {ECONNRESET, FileFault::Dropped},
+    {ECONNABORTED, FileFault::Dropped},
+    {ECONNREFUSED, FileFault::Dropped},  // a new connection refused
+    {ENETRESET, FileFault::Dropped},
+    {ENETDOWN, FileFault::Dropped},
+    {ENETUNREACH, FileFault::Dropped},
+    {EHOSTDOWN, FileFault::Dropped},
+    {EHOSTUNREACH, FileFault::Dropped},
+    {ENOTCONN, FileFault::Dropped},
+    {EPIPE, FileFault::Dropped},
+    {ESHUTDOWN, FileFault::Dropped},
+    {EIO, FileFault::Dropped},
+};
+
+FileFault FaultOf(int error) {
+    for (const KnownError& known : kFaults) {
+        if (known.error == error) return known.fault;
+    }
+    return FileFault::Unreadable;  // EACCES, EPERM, EISDIR and the rest
+}
+
+bool IsNotFound(int error) { return error == ENOENT || error == ENOTDIR; }
+
+// What a failed listing says: the directory is not there (or no directory), the connection broke,
+// it was held; an answer without an errno leaves nothing to wait for.
+FileFault ListingFault(int error) {
+    if (IsNotFound(error)) return FileFault::DirectoryGone;
+    return error == EINVAL ? FileFault::Unreadable : FaultOf(error);
+}
+
+// A connection idle this long may have been dropped by the server meanwhile, and the library then
+// connects again within the next call: half the time after which it checks a connection.
+constexpr auto kIdleLimit = kRequestTimeout / 2;
+
+// Hands the user's credentials to the library when it logs on; a guest logon leaves its defaults.
+void ProvideCredentials(SMBCCTX* context, const char*, const char*, char* workgroup, int workgroupSize,
+                        char* username, int usernameSize, char* password, int passwordSize) {
+    const auto* credentials = static_cast<const SmbCredentials*>(LoadSmbLibrary().userData(context));
+    if (!credentials) return;
+    auto copy = [](char* to, int size, const std::string& from) {
+        std::snprintf(to, static_cast<std::size_t>(size), "%s", from.c_str());
+    };
+    if (!credentials->domain.empty()) copy(workgroup, workgroupSize, credentials->domain);
+    copy(username, usernameSize, credentials->username);
+    copy(password, passwordSize, credentials->password);
+}
+
+bool IsUtf8(const char* charset) { return strcasecmp(charset, "UTF-8") == 0 || strcasecmp(charset, "UTF8") == 0; }
+
+// One context of the library, and so one connection to the server once a call has made it.
+struct Connection {
+    SMBCCTX* context = nullptr;
+    bool connected = false;  // a call succeeded since it was made or last broke
+    bool made = false;       // its first call, which makes the connection, has returned
+    Clock::time_point lastUse{};
+};
+
+class Session;
+
+// A connection lent to one thread for the calls of one task.
+class Lease {
+public:
+    Lease(Session& session, Connection& connection) : session_(session), connection_(&connection) {}
+    ~Lease();
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+
+    // Calls `call` with the context, alone with the library when the call may connect, and notes how
+    // it went by `ok(result)`. Returns the result; error() is the errno of a failure.
+    template <class Call, class Ok>
+    auto Run(Call call, Ok ok);
+
+    int error() const { return error_; }
+    SMBCCTX* Context() const { return connection_->context; }
+
+    // Takes the last failure as `fault`, and returns the fault it is: on a connection being made,
+    // EINVAL is rather the server refusing one more, a dropped one. A connection that dropped must be
+    // made again; one that could not be made is given up (see Session::GiveUp).
+    FileFault Failed(FileFault fault);
+
+private:
+    Session& session_;
+    Connection* connection_;
+    bool connecting_ = false;
+    int error_ = 0;
+};
+
+// The pool of contexts of the whole process, with what every one of them is set up with.
+class Session {
+public:
+    Session() : library_(LoadSmbLibrary()) {
+        if (const std::string file = SmbCredentialsFile(); !file.empty()) {
+            credentials_ = std::make_unique<SmbCredentials>(ReadSmbCredentials(file));
+        }
+        // A context that never connects keeps the library set up until the session ends: freeing the
+        // last context tears its set-up down, and setting it up again reads the configuration again
+        // (and leaks a lock of its own). The first one also loads the configuration, which tells the
+        // character set of names.
+        {
+            const std::lock_guard alone(libraryMutex_);
+            keeper_ = NewContext();
+        }
+        charset_ = library_.unixCharset ? library_.unixCharset() : "UTF-8";
+        // Samba converts other character sets with conversion handles that every thread shares.
+        most_ = library_.threadsAllowed && IsUtf8(charset_.c_str()) ? kMostConnections : 1;
+    }
+
+    ~Session() { CloseAll(); }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    const SmbLibrary& Library() const { return library_; }
+    const std::string& Charset() const { return charset_; }
+    std::size_t Most() const {
+        const std::lock_guard pool(poolMutex_);
+        return most_;
+    }
+
+    // A connection of the pool, a new one while there are fewer than Most(), else the next one given
+    // back.
+    Lease Acquire() {
+        std::unique_lock pool(poolMutex_);
+        given_.wait(pool, [this] { return !idle_.empty() || (all_.size() < most_ && making_ == 0 && WorthAnother()); });
+        if (!idle_.empty()) {
+            Connection* connection = idle_.back();
+            idle_.pop_back();
+            return Lease(*this, *connection);
+        }
+        auto connection = std::make_unique<Connection>();
+        Connection& made = *connection;
+        all_.push_back(std::move(connection));
+        ++making_;
+        pool.unlock();
+        try {
+            const std::lock_guard alone(libraryMutex_);
+            made.context = NewContext();
+        } catch (...) {
+            pool.lock();
+            Remove(made);
+            --making_;
+            given_.notify_all();
+            throw;
+        }
+        return Lease(*this, made);
+    }
+
+    void GiveBack(Connection& connection) {
+        {
+            const std::lock_guard pool(poolMutex_);
+            idle_.push_back(&connection);
+        }
+        given_.notify_one();
+    }
+
+    // A connection that could not be made while others are up: the server takes no more (a limit of
+    // its own, or of the edition of Windows), so the others serve the rest of the run.
+    void GiveUp(Connection& connection) {
+        {
+            const std::lock_guard alone(libraryMutex_);
+            library_.freeContext(connection.context, 1);
+        }
+        const std::lock_guard pool(poolMutex_);
+        Remove(connection);
+        if (!all_.empty()) most_ = all_.size();
+        given_.notify_all();
+    }
+
+    std::mutex& LibraryMutex() { return libraryMutex_; }
+
+    // What connections and reads cost, as measured, and how many files are left to read: a new
+    // connection is made only while it saves more than it costs (see MostConnections).
+    void NoteFirstCall(Connection& connection, bool connected, Clock::duration took) {
+        {
+            const std::lock_guard pool(poolMutex_);
+            connection.made = true;
+            --making_;
+            if (connected) {
+                connectTime_ += took;
+                ++connects_;
+            }
+        }
+        given_.notify_all();
+    }
+    void NoteRead(Clock::duration took) {
+        {
+            const std::lock_guard pool(poolMutex_);
+            readTime_ += took;
+            ++reads_;
+            if (filesToRead_ > 0) --filesToRead_;
+        }
+        given_.notify_all();
+    }
+    void NoteFilesToRead(std::size_t files) {
+        const std::lock_guard pool(poolMutex_);
+        filesToRead_ = files;
+    }
+
+    void CloseAll() {
+        const std::lock_guard alone(libraryMutex_);
+        const std::lock_guard pool(poolMutex_);
+        for (const auto& connection : all_) library_.freeContext(connection->context, 1);
+        all_.clear();
+        idle_.clear();
+        if (keeper_) library_.freeContext(keeper_, 1);
+        keeper_ = nullptr;
+    }
+
+private:
+    // A context set up as every one is; the library lock is held.
+    SMBCCTX* NewContext() {
+        SMBCCTX* context = library_.newContext();  // its log level 0, over any smb.conf
+        if (!context) throw EFileError(std::string("Cannot create a context of ") + kSmbLibraryFile);
+        library_.setTimeout(context, static_cast<int>(kRequestTimeout.count()));
+        // As the Windows build opens a person file: a client that is saving it makes it busy.
+        library_.setOpenShareMode(context, SMBC_SHAREMODE_DENY_WRITE);
+        // A Kerberos ticket where there is one, else the credentials or a guest logon.
+        library_.setUseKerberos(context, true);
+        library_.setFallbackAfterKerberos(context, true);
+        if (credentials_) {
+            // A refused logon is reported, never turned into an anonymous one.
+            library_.setNoAutoAnonymousLogin(context, true);
+            library_.setUserData(context, const_cast<SmbCredentials*>(credentials_.get()));
+        }
+        library_.setAuthData(context, ProvideCredentials);
+        if (!library_.initContext(context)) {
+            const int error = errno;
+            library_.freeContext(context, 1);
+            throw EFileError(std::string("Cannot set up a context of ") + kSmbLibraryFile + ". " +
+                             std::strerror(error));
+        }
+        return context;
+    }
+
+    // Whether one more connection saves more than it costs: with k connections reading the R files
+    // left at F each, one more saves R * F / k - R * F / (k + 1) and costs C, the time to make it,
+    // which the others spend reading. So while k * (k + 1) * C < R * F. The pool lock is held.
+    bool WorthAnother() const {
+        if (all_.empty()) return true;
+        if (reads_ == 0 || connects_ == 0) return false;
+        const double k = static_cast<double>(all_.size());
+        const double c = std::chrono::duration<double>(connectTime_).count() / static_cast<double>(connects_);
+        const double f = std::chrono::duration<double>(readTime_).count() / static_cast<double>(reads_);
+        return k * (k + 1) * c < static_cast<double>(filesToRead_) * f;
+    }
+
+    // The pool lock is held.
+    void Remove(Connection& connection) {
+        std::erase(idle_, &connection);
+        std::erase_if(all_, [&](const auto& c) { return c.get() == &connection; });
+    }
+
+    const SmbLibrary& library_;
+    SMBCCTX* keeper_ = nullptr;
+    std::unique_ptr<const SmbCredentials> credentials_;  // none for a guest logon
+    std::string charset_;
+    std::mutex libraryMutex_;
+    mutable std::mutex poolMutex_;
+    std::condition_variable given_;
+    std::vector<std::unique_ptr<Connection>> all_;
+    std::vector<Connection*> idle_;  // the last one given back is lent first
+    std::size_t most_ = 1;
+    Clock::duration connectTime_{};
+    std::size_t connects_ = 0;
+    Clock::duration readTime_{};
+    std::size_t reads_ = 0;
+    std::size_t filesToRead_ = 0;
+    // Connections made one at a time: another is asked for only once the last one has been made,
+    // with what it cost.
+    std::size_t making_ = 0;
+};
+
+Lease::~Lease() {
+    if (connection_) session_.GiveBack(*connection_);
+}
+
+template <class Call, class Ok>
+auto Lease::Run(Call call, Ok ok) {
+    connecting_ = !connection_->connected || Clock::now() - connection_->lastUse > kIdleLimit;
+    std::unique_lock<std::mutex> alone;
+    if (connecting_) alone = std::unique_lock(session_.LibraryMutex());
+    const Clock::time_point start = Clock::now();
+    errno = 0;
+    auto result = call(connection_->context);
+    error_ = errno;
+    const bool succeeded = ok(result);
+    if (!connection_->made) session_.NoteFirstCall(*connection_, succeeded, Clock::now() - start);
+    if (succeeded) {
+        connection_->connected = true;
+        connection_->lastUse = Clock::now();
+    } else if (error_ == 0) {
+        error_ = EIO;  // a failure that left no errno
+    }
+    return result;
+}
+
+FileFault Lease::Failed(FileFault fault) {
+    if (connecting_ && error_ == EINVAL) fault = FileFault::Dropped;
+    if (fault == FileFault::Dropped) {
+        connection_->connected = false;
+        if (connecting_) {
+            Connection* given = connection_;
+            // Taken back before the session frees it, so that the lease gives back nothing.
+            connection_ = nullptr;
+            session_.GiveUp(*given);
+        }
+    }
+    return fault;
+}
+
+std::mutex& SessionMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+// The process's session, from the first call until CloseConnections: never freed at exit, when the
+// library may have gone before it.
+Session*& SessionSlot() {
+    static Session* session = nullptr;
+    return session;
+}
+
+Session& TheSession() {
+    const std::lock_guard lock(SessionMutex());
+    if (!SessionSlot()) SessionSlot() = new Session;
+    return *SessionSlot();
+}
+
+// The library's text, one converter per thread.
+const LibraryText& TextOf(const Session& session) {
+    thread_local const LibraryText text(session.Charset());
+    return text;
+}
+
+[[noreturn]] void Raise(std::string_view doing, const std::string& url, int error, FileFault fault) {
+    throw EFileError(std::string(doing) + " \"" + url + "\". " + std::strerror(error), fault);
+}
+
+std::string DirectoryOf(const std::string& url) { return url.substr(0, url.rfind('/') + 1); }
+
+bool Succeeded(int result) { return result == 0; }
+
+int Stat(Lease& lease, const std::string& libraryUrl, struct stat& info) {
+    const SmbLibrary& library = LoadSmbLibrary();
+    return lease.Run([&](SMBCCTX* c) { return library.stat(c)(c, libraryUrl.c_str(), &info); }, Succeeded);
+}
+
+}  // namespace
+
+void ReadWholeFile(const std::string& url, std::string& bytes) {
+    Session& session = TheSession();
+    const SmbLibrary& library = session.Library();
+    const std::optional<std::string> libraryUrl = TextOf(session).UrlOf(url);
+    if (!libraryUrl) Raise("Cannot open file", url, EINVAL, FileFault::Unreadable);
+    Lease lease = session.Acquire();
+    const Clock::time_point start = Clock::now();
+    SMBCFILE* file = lease.Run([&](SMBCCTX* c) { return library.open(c)(c, libraryUrl->c_str(), O_RDONLY, 0); },
+                               [](SMBCFILE* f) { return f != nullptr; });
+    if (!file) {
+        const int error = lease.error();
+        FileFault fault = lease.Failed(FaultOf(error));
+        // Not found is believed at once; it is the directory's own when that has gone too.
+        if (fault == FileFault::Gone) {
+            struct stat info {};
+            const std::string directory = *TextOf(session).UrlOf(DirectoryOf(url));
+            if (Stat(lease, directory, info) != 0 && IsNotFound(lease.error())) fault = FileFault::DirectoryGone;
+        }
+        Raise("Cannot open file", url, error, fault);
+    }
+    // The file is open denying writers: what it holds now is one saved version, read to the end.
+    const std::size_t begin = bytes.size();
+    int readError = 0;
+    FileFault readFault = FileFault::Unreadable;
+    for (;;) {
+        char buffer[64 * 1024];
+        const ssize_t got = lease.Run([&](SMBCCTX* c) { return library.read(c)(c, file, buffer, sizeof buffer); },
+                                      [](ssize_t n) { return n >= 0; });
+        if (got < 0) {
+            readError = lease.error();
+            readFault = lease.Failed(FaultOf(readError));
+            break;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(got));
+        // The library reads on until the end or the amount asked for: less is the end.
+        if (static_cast<std::size_t>(got) < sizeof buffer) break;
+    }
+    // A close that fails takes nothing from what was read.
+    if (readFault != FileFault::Dropped) {
+        lease.Run([&](SMBCCTX* c) { return library.close(c)(c, file); }, Succeeded);
+    }
+    if (readError != 0) {
+        bytes.resize(begin);
+        Raise("Cannot read file", url, readError, readFault);
+    }
+    session.NoteRead(Clock::now() - start);
+}
+
+bool FileExists(const std::string& url) {
+    Session& session = TheSession();
+    // A name that has no form on the server names nothing there.
+    const std::optional<std::string> libraryUrl = TextOf(session).UrlOf(url);
+    if (!libraryUrl) return false;
+    Lease lease = session.Acquire();
+    struct stat info {};
+    if (Stat(lease, *libraryUrl, info) == 0) return !S_ISDIR(info.st_mode);
+    if (IsNotFound(lease.error())) return false;
+    const int error = lease.error();
+    Raise("Cannot look up file", url, error, lease.Failed(FaultOf(error)));
+}
+
+namespace {
+
+// Why the first look at a server failed, told from the errno of a call that connected: nothing for
+// a failure of the directory itself.
+std::optional<ShareFault> ConnectionFault(int error, const std::string& server) {
+    switch (error) {
+        case ENOENT: return ShareFault::ShareNotFound;
+        case EACCES:
+        case EPERM: return ShareFault::Refused;
+        case EINVAL: {
+            // The library's answer when it finds no address for the name, and for a server that
+            // answers with nothing it knows.
+            addrinfo* found = nullptr;
+            const std::string host = server.substr(0, server.find(':'));
+            if (getaddrinfo(host.c_str(), nullptr, nullptr, &found) != 0) return ShareFault::ServerNotFound;
+            freeaddrinfo(found);
+            return ShareFault::ServerSilent;
+        }
+        default: return FaultOf(error) == FileFault::Dropped ? std::optional(ShareFault::ServerSilent) : std::nullopt;
+    }
+}
+
+[[noreturn]] void RaiseShare(ShareFault fault, const SmbPath& parts, int error) {
+    const bool aboutServer = fault == ShareFault::ServerNotFound || fault == ShareFault::ServerSilent;
+    std::string subject = aboutServer ? parts.server : "smb://" + parts.server + "/" + parts.share;
+    throw EShareError("Cannot use \"" + subject + "\". " + std::strerror(error), fault, std::move(subject));
+}
+
+}  // namespace
+
+bool DirectoryExists(const std::string& url) {
+    const SmbPath parts = ParseSmbPath(url);
+    if (parts.server.empty() || parts.share.empty()) return false;  // no share: no directory of files
+    Session& session = TheSession();
+    const std::optional<std::string> libraryUrl = TextOf(session).UrlOf(url);
+    if (!libraryUrl) return false;
+    Lease lease = session.Acquire();
+    struct stat info {};
+    if (Stat(lease, *libraryUrl, info) == 0) return S_ISDIR(info.st_mode);
+    int error = lease.error();
+    // Whether the server, the share or the logon failed, or the directory alone: the share's own
+    // directory is there whenever the share can be used. A server that never answered is not asked
+    // again.
+    if (error == ENOENT || error == EACCES || error == EPERM) {
+        const std::optional<std::string> shareUrl =
+            TextOf(session).UrlOf("smb://" + parts.server + "/" + parts.share + "/");
+        if (!shareUrl || Stat(lease, *shareUrl, info) == 0) return false;
+        error = lease.error();
+    }
+    if (const std::optional<ShareFault> fault = ConnectionFault(error, parts.server)) RaiseShare(*fault, parts, error);
+    return false;
+}
+
+std::vector<ListedEntry> ListDirectory(const std::string& url) {
+    Session& session = TheSession();
+    const SmbLibrary& library = session.Library();
+    const std::optional<std::string> libraryUrl = TextOf(session).UrlOf(url);
+    if (!libraryUrl) Raise("Cannot list directory", url, ENOENT, FileFault::DirectoryGone);
+    Lease lease = session.Acquire();
+    // The library asks the server for the whole listing here, and hands it over from memory after.
+    SMBCFILE* dir = lease.Run([&](SMBCCTX* c) { return library.opendir(c)(c, libraryUrl->c_str()); },
+                              [](SMBCFILE* d) { return d != nullptr; });
+    if (!dir) {
+        const int error = lease.error();
+        Raise("Cannot list directory", url, error, lease.Failed(ListingFault(error)));
+    }
+    std::vector<ListedEntry> entries;
+    const LibraryText& text = TextOf(session);
+    SMBCCTX* context = lease.Context();
+    while (const libsmb_file_info* info = library.readdirplus(context)(context, dir)) {
+        const std::string_view name = info->name ? info->name : "";
+        if (name.empty() || name == "." || name == "..") continue;
+        EntryKind kind = EntryKind::File;
+        if (info->attrs & 0x10) {  // FILE_ATTRIBUTE_DIRECTORY
+            kind = EntryKind::Directory;
+        } else if (info->attrs & 0x400) {  // FILE_ATTRIBUTE_REPARSE_POINT: a link, which only a look-up follows
+            kind = EntryKind::Unsure;
+        }
+        const std::string_view shortName = info->short_name ? info->short_name : "";
+        entries.push_back({text.NameOf(name), shortName.empty() ? std::string() : text.NameOf(shortName), kind});
+    }
+    library.closedir(context)(context, dir);
+    return entries;
+}
+
+std::size_t MostConnections() { return TheSession().Most(); }
+
+void NoteFilesToRead(std::size_t files) { TheSession().NoteFilesToRead(files); }
+
+void CloseConnections() {
+    const std::lock_guard lock(SessionMutex());
+    delete SessionSlot();
+    SessionSlot() = nullptr;
+}
+
+}  // namespace vireziriv::platform::smb
+
+#endif
+
+namespace vireziriv::platform {
+
+FileServerConnections::~FileServerConnections() {
+#ifndef _WIN32
+    smb::CloseConnections();
+#endif
+}
+
+}  // namespace vireziriv::platform

@@ -1,0 +1,138 @@
+// Paths of a board on an SMB file server: the Windows form read as an smb:// URL, the parts of one, and
+// the URLs and names of the SMB client library, in its character set.
+#include "platform/SmbPath.h"
+
+#include "platform/Errors.h"
+#include "support/Sjis.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace vireziriv::platform {
+namespace {
+
+using test::Sjis;
+
+#ifndef _WIN32
+
+TEST(SmbPath, WindowsNetworkPathsBecomeUrls) {
+    const struct {
+        std::string path;
+        std::string url;
+    } cases[] = {
+        {"\\\\fileserver\\velto\\board", "smb://fileserver/velto/board"},
+        {"\\\\fileserver\\velto\\board\\", "smb://fileserver/velto/board/"},
+        {"\\\\fileserver/velto\\board", "smb://fileserver/velto/board"},
+        // Trail bytes 0x5C (表, ソ) are no separators.
+        {Sjis("\\\\サーバ\\共有\\表\\ソ"), Sjis("smb://サーバ/共有/表/ソ")},
+        {"\\\\", "smb://"},
+        // Anything else stays as it is.
+        {"\\single\\board", "\\single\\board"},
+        {"//fileserver/velto", "//fileserver/velto"},
+        {"smb://fileserver/velto", "smb://fileserver/velto"},
+        {"/srv/velto", "/srv/velto"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SmbUrlOfNetworkPath(c.path), c.url) << c.path;
+}
+
+TEST(SmbPath, SmbUrlsAreToldByTheirScheme) {
+    for (const char* url : {"smb://s/share", "SMB://s/share", "Smb://", "smb://"}) EXPECT_TRUE(IsSmbUrl(url)) << url;
+    for (const char* path : {"smb:/s/share", "smb:", "/smb://s", "smbx://s", "\\\\s\\share", ""}) {
+        EXPECT_FALSE(IsSmbUrl(path)) << path;
+    }
+}
+
+TEST(SmbPath, PartsOfAUrl) {
+    const struct {
+        std::string url;
+        std::string server, share, rest;
+    } cases[] = {
+        {"smb://fileserver/velto/board/", "fileserver", "velto", "board/"},
+        {"smb://fileserver/velto/a/b", "fileserver", "velto", "a/b"},
+        {"smb://fileserver/velto/", "fileserver", "velto", ""},
+        {"smb://fileserver/velto", "fileserver", "velto", ""},
+        {"smb://fileserver:4450/velto/x", "fileserver:4450", "velto", "x"},
+        {"smb://fileserver/", "fileserver", "", ""},
+        {"smb://fileserver", "fileserver", "", ""},
+        {"smb://", "", "", ""},
+        // An "@" after the server's name is a name's own; 0x40 as a trail byte ("　" is 0x81 0x40) is none.
+        {"smb://fileserver/velto/a@b", "fileserver", "velto", "a@b"},
+        {Sjis("smb://サーバ　1/共有"), Sjis("サーバ　1"), Sjis("共有"), ""},
+    };
+    for (const auto& c : cases) {
+        const SmbPath parts = ParseSmbPath(c.url);
+        EXPECT_EQ(parts.server, c.server) << c.url;
+        EXPECT_EQ(parts.share, c.share) << c.url;
+        EXPECT_EQ(parts.rest, c.rest) << c.url;
+    }
+}
+
+TEST(SmbPath, AUrlWithAUserOrPasswordIsRefusedWithoutRepeatingIt) {
+    for (const char* url : {"smb://user:secret@fileserver/velto", "smb://user@fileserver/velto/",
+                            "smb://domain;user:secret@fileserver", "smb://@fileserver/velto"}) {
+        try {
+            ParseSmbPath(url);
+            ADD_FAILURE() << url << " was taken";
+        } catch (const EShareError& e) {
+            EXPECT_EQ(e.Fault(), ShareFault::CredentialsInUrl) << url;
+            EXPECT_EQ(e.Subject(), "") << url;
+            EXPECT_EQ(e.Message().find("secret"), std::string::npos) << e.Message();
+        }
+    }
+}
+
+TEST(SmbPath, LibraryUrlsAreConvertedAndEscaped) {
+    const LibraryText utf8("UTF-8");
+    const struct {
+        std::string path;
+        std::optional<std::string> url;
+    } cases[] = {
+        {"smb://fileserver/velto/board/", "smb://fileserver/velto/board/"},
+        {Sjis("smb://fileserver/共有/表.vlt"), "smb://fileserver/%E5%85%B1%E6%9C%89/%E8%A1%A8.vlt"},
+        // Nothing in a name can read as an option, a user, a port or an escape.
+        {"smb://fileserver/velto/a b%20#;@:+.vlt", "smb://fileserver/velto/a%20b%2520%23%3B%40%3A%2B.vlt"},
+        {"smb://fileserver:4450/velto/x", "smb://fileserver:4450/velto/x"},
+        {"smb://fileserver/velto/a~b-c_d.e", "smb://fileserver/velto/a~b-c_d.e"},
+        // The scheme is the library's own, whatever case it was written in.
+        {"SMB://fileserver/velto/", "smb://fileserver/velto/"},
+        // "?" stands for a character a listing could not show: no server holds such a name.
+        {"smb://fileserver/velto/caf?.vlt", std::nullopt},
+        // Bytes that form no character of code page 932.
+        {"smb://fileserver/velto/x\x95", std::nullopt},
+        {"smb://fileserver/velto/\xA0", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(utf8.UrlOf(c.path), c.url) << c.path;
+}
+
+TEST(SmbPath, NamesFromTheLibraryInCodePage932) {
+    const LibraryText utf8("UTF-8");
+    const struct {
+        std::string name;
+        std::string cp932;
+    } cases[] = {
+        {"yamada.vlt", "yamada.vlt"},
+        {"山田.vlt", Sjis("山田.vlt")},
+        {"表ソ.off", Sjis("表ソ.off")},
+        {"ｙａｍａ.vlt", Sjis("ｙａｍａ.vlt")},
+        // A character without a code page 932 form is one "?", as the Windows build's calls show it.
+        {"café.vlt", "caf?.vlt"},
+        {"a\xF0\x9F\x98\x80z.vlt", "a?z.vlt"},  // four bytes of UTF-8, one character
+        {"\xFF.vlt", "?.vlt"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(utf8.NameOf(c.name), c.cp932) << c.name;
+}
+
+TEST(SmbPath, ALibraryThatSpeaksCodePage932) {
+    const LibraryText cp932("CP932");
+    EXPECT_EQ(cp932.UrlOf(Sjis("smb://s/共有/表")), "smb://s/%8B%A4%97L/%95%5C");
+    EXPECT_EQ(cp932.NameOf(Sjis("表.vlt")), Sjis("表.vlt"));
+}
+
+#endif
+
+}  // namespace
+}  // namespace vireziriv::platform
