@@ -26,8 +26,9 @@ test-windows:
 test-soak:
 	.ci/soak
 
-# Every unit and black-box test of the ARM64 release build under qemu-user, with Debian 11's ARM64 C
-# library (.ci/aarch64, as root: it makes the Debian 11 system of .ci/debian11-root when missing).
+# Every unit and black-box test, built for ARM64 by Debian 11's cross tool chain, under qemu-user with
+# Debian 11's ARM64 C library (.ci/aarch64, as root: it makes the Debian 11 system of
+# .ci/debian11-root when missing).
 test-aarch64:
 	.ci/aarch64
 
