@@ -1,5 +1,5 @@
 # The two commands that do everything on a fresh machine: `make demo` and `make test`.
-.PHONY: all demo test test-windows test-soak test-smb test-asan test-tsan fuzz release package clean
+.PHONY: all demo test test-windows test-soak test-smb test-aarch64 test-asan test-tsan fuzz release package clean
 
 all: release
 
@@ -25,6 +25,12 @@ test-windows:
 # looks names up without case; natively and under Wine (.ci/soak, as root).
 test-soak:
 	.ci/soak
+
+# Every unit and black-box test, built for ARM64 by Debian 11's cross tool chain, under qemu-user with
+# Debian 11's ARM64 C library (.ci/aarch64, as root: it makes the Debian 11 system of
+# .ci/debian11-root when missing).
+test-aarch64:
+	.ci/aarch64
 
 # Boards on a real Samba server on 127.0.0.1:445, read without a mount: natively and under the
 # sanitizers (.ci/smb, as root: it starts smbd).
@@ -52,17 +58,23 @@ fuzz:
 	cmake --build --preset fuzz
 	tests/fuzz/run-all $(FUZZ_SECONDS)
 
-# The release files in build/package: the Windows installer and ZIP, the Debian package, the Linux
-# tarball and their SHA256SUMS, the same bytes from every clone of a commit (their times are the
-# commit's; outside a git checkout, now), and the release notes, the release's section of
-# CHANGELOG.md. CPack's External generator, which makes the archives and the installer, also leaves a
-# description of each in JSON: not a release file.
+# The release files in build/package: the Windows installer and ZIP, the Debian packages and Linux
+# tarballs for x86-64 and ARM64, and their SHA256SUMS, the same bytes from every clone of a commit
+# (their times are the commit's; outside a git checkout, now), and the release notes, the release's
+# section of CHANGELOG.md. The Linux binaries are built by Debian 11's tool chains, in the system that
+# .ci/debian11-root makes (as root) in DEBIAN11 when it is missing. CPack's External generator, which
+# makes the archives and the installer, also leaves a description of each in JSON: not a release file.
+DEBIAN11 ?= $(CURDIR)/build/debian11
 package: export SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null || date +%s)
 package:
 	rm -rf build/package
-	cmake --preset package-linux --fresh
+	.ci/debian11-root $(DEBIAN11)
+	cmake --preset package-linux --fresh -DVIREZIRIV_DEBIAN11=$(DEBIAN11)
 	cmake --build --preset package-linux
 	cpack --preset package-linux
+	cmake --preset package-linux-aarch64 --fresh -DVIREZIRIV_DEBIAN11=$(DEBIAN11)
+	cmake --build --preset package-linux-aarch64
+	cpack --preset package-linux-aarch64
 	cmake --preset package-windows --fresh
 	cmake --build --preset package-windows
 	cpack --preset package-windows

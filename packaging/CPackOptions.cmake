@@ -2,6 +2,10 @@
 # archives the license, the README and the changelog.
 if(CPACK_GENERATOR STREQUAL "DEB")
   set(extra debian)
+  if(CPACK_VIREZIRIV_SHLIBDEPS)
+    # The DEB generator runs this dpkg-shlibdeps instead of looking for one on the PATH.
+    set(SHLIBDEPS_EXECUTABLE ${CPACK_VIREZIRIV_SHLIBDEPS})
+  endif()
 else()
   set(extra doc)
 endif()

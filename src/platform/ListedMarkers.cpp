@@ -128,8 +128,17 @@ std::string ListedMarkers::MarkerName(std::string_view personName) {
 
 ListedMarkers::ListedMarkers(std::vector<ListedEntry> entries, const NameList& persons) {
     if (entries.empty()) return;  // the usual board then costs no pass over its persons
+    std::size_t stemBytes = 0;
     for (const ListedEntry& entry : entries) {
-        if (const auto stem = ExactMarkerStem(entry.name)) exact_.emplace(std::string(*stem), Exact{entry.kind});
+        if (const auto stem = ExactMarkerStem(entry.name)) stemBytes += stem->size();
+    }
+    stems_.reserve(stemBytes);  // filled below without growing, so the views stay valid
+    for (const ListedEntry& entry : entries) {
+        if (const auto stem = ExactMarkerStem(entry.name)) {
+            const std::string_view kept(stems_.data() + stems_.size(), stem->size());
+            stems_.insert(stems_.end(), stem->begin(), stem->end());
+            exact_.emplace(kept, Exact{entry.kind});
+        }
     }
     for (std::size_t i = 0; i < persons.Count(); ++i) {
         if (!HasPersonExtension(persons[i])) continue;

@@ -3,8 +3,6 @@
 
 #include "platform/NameList.h"
 
-#include <cstddef>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -35,6 +33,10 @@ public:
     // `entries`: what the listing showed that may be a marker (see MayBeMarker; on Windows every
     // match of *.off); `persons`: the person files' names, to see which entries they claim.
     ListedMarkers(std::vector<ListedEntry> entries, const NameList& persons);
+    // Moved, never copied: the exact markers' keys are views of stems_, whose bytes a move leaves
+    // where they are.
+    ListedMarkers(ListedMarkers&&) = default;
+    ListedMarkers& operator=(ListedMarkers&&) = default;
 
     // Safe to call from several threads at once.
     MarkerAnswer Answer(std::string_view personName) const;
@@ -49,15 +51,13 @@ private:
         EntryKind kind;
         bool claimed = false;
     };
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-    };
 
     bool MayStandIn(const std::string& markerPattern) const;
 
-    // Entries named exactly "<stem>.off", by stem.
-    std::unordered_map<std::string, Exact, Hash, std::equal_to<>> exact_;
+    // The stems of the entries named exactly "<stem>.off", one after another, and those entries by
+    // stem, each a view of stems_.
+    std::vector<char> stems_;
+    std::unordered_map<std::string_view, Exact> exact_;
     // The patterns of the names that might stand in for a marker, without a wildcard and with one.
     std::unordered_set<std::string> plainCandidates_;
     std::vector<std::string> wildCandidates_;

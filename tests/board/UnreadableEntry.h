@@ -8,6 +8,10 @@
 #else
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
 #endif
 
 namespace vireziriv::test {
@@ -40,8 +44,12 @@ private:
 };
 
 #ifndef _WIN32
-// A symbolic link to nothing.
-inline void MakeDanglingLink(const std::string& path) { (void)symlink("no-such-target", path.c_str()); }
+// A symbolic link to nothing; a link that cannot be made fails the test that asked for it.
+inline void MakeDanglingLink(const std::string& path) {
+    if (symlink("no-such-target", path.c_str()) != 0) {
+        throw std::runtime_error("cannot link " + path + ": " + std::strerror(errno));
+    }
+}
 #endif
 
 }  // namespace vireziriv::test

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -187,21 +187,25 @@ TEST_F(Board, EmptyFieldsAndLines) {
 }
 
 TEST_F(Board, ReturnDateAgainstTheClock) {
-    using namespace std::chrono;
     const auto now = platform::LocalNow();
     if (now.hour == 23 && now.minute >= 58) GTEST_SKIP() << "too close to midnight to name today";
-    const sys_days today = year_month_day{year{now.year}, month{static_cast<unsigned>(now.month)},
-                                          day{static_cast<unsigned>(now.day)}};
-    auto written = [](sys_days d) {
-        const year_month_day ymd{d};
+    // The date `days` after today as a person file writes it; the C library counts the days across
+    // months and years.
+    auto written = [&now](int days) {
+        std::tm date{};
+        date.tm_year = now.year - 1900;
+        date.tm_mon = now.month - 1;
+        date.tm_mday = now.day + days;
+        date.tm_hour = 12;  // noon: no change of daylight saving time moves it into another day
+        date.tm_isdst = -1;
+        std::mktime(&date);
         char text[16];
-        std::snprintf(text, sizeof text, "%04d/%02u/%02u", static_cast<int>(ymd.year()),
-                      static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
+        std::strftime(text, sizeof text, "%Y/%m/%d", &date);
         return std::string(text);
     };
-    Add({"a", {"a", "today", "", "", "", written(today), "", "", "", ""}});
-    Add({"b", {"b", "tomorrow", "", "", "", written(today + days{1}), "08:00", "", "", ""}});
-    Add({"c", {"c", "after", "", "", "", written(today + days{2}), "", "", "", ""}});
+    Add({"a", {"a", "today", "", "", "", written(0), "", "", "", ""}});
+    Add({"b", {"b", "tomorrow", "", "", "", written(1), "08:00", "", "", ""}});
+    Add({"c", {"c", "after", "", "", "", written(2), "", "", "", ""}});
     ExpectListing({"/N", "/R"}, "today,本日 \r\ntomorrow,明日 08:00\r\nafter,明後日 \r\n");
 }
 

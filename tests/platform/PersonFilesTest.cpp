@@ -62,17 +62,17 @@ TEST(PersonFiles, MarkerAnswersEqualALookUpOfTheirOwn) {
         {"a directory named a.off", [](const test::TempDir& d) { d.MakeDir("a.off"); }, false},
         {"a directory in other case", [](const test::TempDir& d) { d.MakeDir("A.off"); }, false},
 #ifndef _WIN32
-        {"a dangling link", [](const test::TempDir& d) { (void)symlink("nowhere", d.PathOf("a.off").c_str()); }, true},
+        {"a dangling link", [](const test::TempDir& d) { ASSERT_EQ(symlink("nowhere", d.PathOf("a.off").c_str()), 0); }, true},
         {"a link to a file",
          [](const test::TempDir& d) {
              d.Write("target", "");
-             (void)symlink("target", d.PathOf("a.off").c_str());
+             ASSERT_EQ(symlink("target", d.PathOf("a.off").c_str()), 0);
          },
          true},
         {"a link to a directory",
          [](const test::TempDir& d) {
              d.MakeDir("target");
-             (void)symlink("target", d.PathOf("a.off").c_str());
+             ASSERT_EQ(symlink("target", d.PathOf("a.off").c_str()), 0);
          },
          false},
         {"a FIFO", [](const test::TempDir& d) { mkfifo(d.PathOf("a.off").c_str(), 0600); }, true},
@@ -118,9 +118,9 @@ TEST(PersonFiles, TellsALinkToADirectoryFromOtherEntries) {
     dir.Write("file.vlt", "x");
     dir.MakeDir("target");
     dir.Write("target.txt", "x");
-    (void)symlink("target", dir.PathOf("todir.vlt").c_str());
-    (void)symlink("target.txt", dir.PathOf("tofile.vlt").c_str());
-    (void)symlink("nowhere", dir.PathOf("dangling.vlt").c_str());
+    ASSERT_EQ(symlink("target", dir.PathOf("todir.vlt").c_str()), 0);
+    ASSERT_EQ(symlink("target.txt", dir.PathOf("tofile.vlt").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", dir.PathOf("dangling.vlt").c_str()), 0);
     dir.MakeDir("dir.vlt");
     const PersonFiles files(dir.Path());
     std::map<std::string, bool> isDirectory;

@@ -363,6 +363,11 @@ ProcessResult Collect(pid_t pid, Descriptor& out, Descriptor& err) {
 
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                          const std::vector<std::string>& env) {
+    // Asked before the spawn too: under qemu-user, whose fork stands in for posix_spawn's vfork, the
+    // spawn itself cannot learn that the program did not start.
+    if (program.find('/') != std::string::npos && access(program.c_str(), X_OK) != 0) {
+        throw std::runtime_error("Cannot start " + program + ": " + std::strerror(errno));
+    }
     Pipe out;
     Pipe err;
     posix_spawn_file_actions_t actions;

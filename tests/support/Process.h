@@ -16,7 +16,8 @@ struct ProcessResult {
 // Runs `program` with each of `args` as one argument, adding the `env` entries ("NAME=value", replacing
 // an inherited NAME) to the inherited environment, with an empty standard input. Both streams are read
 // as they fill, so neither can block the program. A run longer than 60 s is killed and reported as
-// status -1. A program that cannot be started raises std::runtime_error.
+// status -1. A program that cannot be started raises std::runtime_error (under qemu-user, one looked
+// for on the PATH ends with status 127 instead).
 // On Windows the arguments are joined into a command line for the command's own splitter, which has no
 // escapes: an argument that is empty or holds blanks goes in double quotes (so an empty one vanishes,
 // as that splitter drops a pair of quotes before an argument).
