@@ -8,10 +8,14 @@
 // sleeps until that time on the monotonic clock (absolute deadlines, timer slack 1 µs) and writes it,
 // so that reading never waits for writing and a chunk never leaves more than the delay after it came.
 //
+// It measures itself: each chunk's lateness, the time it left past its due time (waking up, a
+// core to run on, the write), summed and at most, which the report gives per connection.
+//
 // It counts turns: a connection's turn is a chunk from the client that follows data from the server
 // (or opens the connection). A serial client waits for each answer before it asks again, so its
 // turns are its round trips, each costing two delays. When a connection closes, a line
-// "connection N: T turns, C bytes from the client, S bytes from the server" goes to REPORT (standard
+// "connection N: T turns, C bytes from the client, S bytes from the server, late A us on average
+// and M us at most" goes to REPORT (standard
 // error by default); SIGTERM ends the relay.
 #define _GNU_SOURCE
 #include <arpa/inet.h>
@@ -50,6 +54,8 @@ struct direction {
     pthread_cond_t arrived;
     struct chunk *head, *tail;
     unsigned long long bytes;
+    // How late chunks left, beyond their due time: the relay's own error, which the writer measures.
+    unsigned long long chunks, late_ns, latest_ns;
 };
 
 struct connection {
@@ -104,8 +110,13 @@ static void push(struct direction *d, struct chunk *c) {
 static void finish(struct connection *c) {
     if (atomic_fetch_sub(&c->open_directions, 1) != 1) return;
     pthread_mutex_lock(&report_lock);
-    fprintf(report, "connection %lu: %llu turns, %llu bytes from the client, %llu bytes from the server\n",
-            c->number, c->turns, c->up.bytes, c->down.bytes);
+    const unsigned long long chunks = c->up.chunks + c->down.chunks;
+    const unsigned long long latest = c->up.latest_ns > c->down.latest_ns ? c->up.latest_ns : c->down.latest_ns;
+    fprintf(report,
+            "connection %lu: %llu turns, %llu bytes from the client, %llu bytes from the server, "
+            "late %.0f us on average and %.0f us at most\n",
+            c->number, c->turns, c->up.bytes, c->down.bytes,
+            chunks ? (double)(c->up.late_ns + c->down.late_ns) / (double)chunks / 1000 : 0.0, (double)latest / 1000);
     fflush(report);
     pthread_mutex_unlock(&report_lock);
     close(c->up.from);
@@ -147,6 +158,12 @@ static void *writer(void *arg) {
         pthread_mutex_unlock(&d->lock);
         while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &chunk->due, NULL) == EINTR) {
         }
+        struct timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const long long late = (long long)(now.tv_sec - chunk->due.tv_sec) * 1000000000LL + (now.tv_nsec - chunk->due.tv_nsec);
+        ++d->chunks;
+        d->late_ns += (unsigned long long)late;
+        if ((unsigned long long)late > d->latest_ns) d->latest_ns = (unsigned long long)late;
         if (chunk->size == 0) {
             free(chunk);
             shutdown(d->to, SHUT_WR);
