@@ -5,6 +5,10 @@
 # smb_server_start DIR: writes DIR/smb.conf and starts smbd; shares:
 #   velto    DIR/velto, for guests and for the account, writable by the account
 #   members  the same folder, for the account only
+#   audited  the same folder, for guests and for the account, writable by the account, where every
+#            open the server refuses is written to its log (vfs_full_audit): a line
+#            "  USER|SMBD_PID|create_file|fail (REASON)|...|PATH", REASON "Operation not permitted"
+#            for a sharing violation
 # The account is a Unix user of its own (SMB_USER), so that permissions keep it out of what root may
 # read; its password is random, in DIR/credentials (0600, the form of smbclient --authentication-file).
 # smb_server_stop: stops it.
@@ -31,6 +35,7 @@ smb_conf() {
     binddns dir = $smb_dir/bind-dns
     log file = $smb_dir/log/smbd.log
     log level = 1
+    max log size = 0
     passdb backend = tdbsam:$smb_dir/private/passdb.tdb
     map to guest = bad user
     guest account = nobody
@@ -48,6 +53,16 @@ smb_conf() {
     guest ok = yes
     read only = no
     valid users = $SMB_USER nobody
+[audited]
+    path = $smb_dir/velto
+    guest ok = yes
+    read only = no
+    valid users = $SMB_USER nobody
+    vfs objects = full_audit
+    full_audit:syslog = false
+    full_audit:prefix = %u|%d
+    full_audit:success = none
+    full_audit:failure = create_file
 [members]
     path = $smb_dir/velto
     guest ok = no
