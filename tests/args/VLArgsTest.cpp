@@ -7,6 +7,7 @@
 #include "platform/Registry.h"
 #include "support/Sjis.h"
 #include "support/SwitchesSlot.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -19,32 +20,11 @@
 namespace vireziriv {
 namespace {
 
+#ifndef _WIN32
+using test::ScopedEnv;
+#endif
 using test::Sjis;
 constexpr char kSep = platform::kPathDelimiter;
-
-#ifndef _WIN32
-// Sets an environment variable for the life of a test, then puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            setenv(name_, old_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-#endif
 
 // A scratch directory holding "share" (a directory) and "file"; on POSIX the board's setting file
 // is looked for there too, so the real user's setting never shows.

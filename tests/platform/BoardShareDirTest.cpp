@@ -2,6 +2,7 @@
 #include "platform/Registry.h"
 
 #include "support/Sjis.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -14,29 +15,7 @@ namespace vireziriv::platform {
 namespace {
 
 #ifndef _WIN32
-
-// Sets an environment variable for the life of a test, then puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        Set(value);
-    }
-    ~ScopedEnv() { Set(old_); }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    void Set(const std::optional<std::string>& value) {
-        if (value) {
-            setenv(name_, value->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using test::ScopedEnv;
 
 // HOME and XDG_CONFIG_HOME inside a scratch directory, so the real user's setting never shows.
 class BoardShareDir : public testing::Test {

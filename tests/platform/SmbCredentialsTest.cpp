@@ -2,6 +2,7 @@
 #include "platform/SmbCredentials.h"
 
 #include "platform/Errors.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@ namespace vireziriv::platform {
 namespace {
 
 #ifndef _WIN32
+using test::ScopedEnv;
 
 TEST(SmbCredentials, TheFileHoldsUserPasswordAndDomain) {
     const struct {
@@ -83,29 +85,6 @@ TEST(SmbCredentials, AFileThatCannotBeReadIsRefused) {
         EXPECT_EQ(FaultOfReading(path), ShareFault::CredentialsUnreadable) << path;
     }
 }
-
-// Sets an environment variable for the life of a test, then puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        Set(value);
-    }
-    ~ScopedEnv() { Set(old_); }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    void Set(const std::optional<std::string>& value) {
-        if (value) {
-            setenv(name_, value->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 TEST(SmbCredentials, NamedByTheEnvironmentElseByVeltoConf) {
     const test::TempDir dir;
