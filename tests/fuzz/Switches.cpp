@@ -9,6 +9,7 @@
 #include "listing/LineFormat.h"
 #include "platform/Cp932.h"
 #include "platform/Files.h"
+#include "platform/SmbPath.h"
 #include "support/SwitchesSlot.h"
 #include "support/TempDir.h"
 
@@ -87,6 +88,14 @@ std::optional<Field> FieldOf(std::string_view name) {
 
 constexpr const char* kEveryField[] = {"/N", "/F", "/I", "/G", "/K", "/B", "/R", "/H", "/P", "/T", "/S"};
 
+// The value of the first /D switch, empty without one.
+std::string ShareDirOf(const std::vector<std::string>& args) {
+    for (const auto& a : args) {
+        if (SameIgnoringAsciiCase(NameOf(a), "/D")) return a.substr(3);
+    }
+    return {};
+}
+
 // What validation says of the arguments, or nothing when they pass.
 std::optional<std::string> ExpectedValidation(const std::vector<std::string>& args) {
     if (args.empty()) return std::string(text::kUsage);
@@ -96,13 +105,7 @@ std::optional<std::string> ExpectedValidation(const std::vector<std::string>& ar
         if (name == "/?" || name == "--help") return std::string(text::kUsage);
         if (name == "--version") return std::nullopt;
     }
-    std::string dir;
-    for (const auto& a : args) {
-        if (SameIgnoringAsciiCase(NameOf(a), "/D")) {
-            dir = a.substr(3);
-            break;
-        }
-    }
+    const std::string dir = ShareDirOf(args);
     if (dir.empty()) return std::string(text::kNoShareDir);
     std::error_code ignored;
     if (!std::filesystem::is_directory(dir, ignored)) return std::string(text::kShareDirNotFound);
@@ -160,6 +163,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto at = static_cast<std::size_t>(where >> 1) % (args.size() + 1);
         args.insert(args.begin() + static_cast<std::ptrdiff_t>(at), "/D:" + Scratch().Path());
     }
+
+    // Only a server can say whether an SMB board is there (and asking it is no fuzzing speed): those
+    // paths are proved against a real one by the SMB stage.
+    if (platform::IsSmbUrl(platform::SmbUrlOfNetworkPath(ShareDirOf(args)))) return 0;
 
     test::SwitchesSlot::Reset(args);
     const auto validation = ExpectedValidation(args);
