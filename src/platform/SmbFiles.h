@@ -14,13 +14,12 @@
 
 namespace vireziriv::platform::smb {
 
-// Connections to one server at once, at most: each reader of a board holds one, and a server pays
-// for each (Samba forks a process per connection, some megabytes and milliseconds apiece, and the
-// client editions of Windows take 20 sessions in all, the board's own clients' included). Sixteen,
-// each reading a file in four round trips (open, read, the read that finds the end, close), keep
-// about as many requests in flight as 64 readers of a mount that costs seven; a server that refuses
-// a connection before that sets the limit for the rest of the run.
-inline constexpr std::size_t kMostConnections = 16;
+// Connections to one server at once, at most. One: Debian's libsmbclient (Samba 4.17) corrupts its
+// own memory when two threads make calls on two contexts at once, its thread functions installed or
+// not (a listing of a 120-person board crashed or hung 17 times in 600 on 16 connections, never on
+// one). Calls one at a time from any thread are sound. The pool below stays ready for a library that
+// can be trusted with more: a server that refuses a connection sets the limit for the rest of the run.
+inline constexpr std::size_t kMostConnections = 1;
 
 // How long a request may wait for the server's answer before the connection counts as dropped. The
 // library's own limit on setting up a connection is 20 s.
