@@ -34,11 +34,19 @@ std::string ShareMessage(const EShareError& e) {
     };
     switch (e.Fault()) {
         case ShareFault::NoLibrary: return std::string(text::kSmbLibraryMissing);
+        case ShareFault::OldLibrary: return std::string(text::kSmbLibraryTooOld);
         case ShareFault::CredentialsInUrl: return std::string(text::kSmbUrlWithCredentials);
         case ShareFault::CredentialsUnreadable:
             return named(text::kSmbCredentialsBefore, text::kSmbCredentialsUnreadableAfter);
         case ShareFault::CredentialsExposed:
             return named(text::kSmbCredentialsBefore, text::kSmbCredentialsExposedAfter);
+        case ShareFault::CredentialsWritable:
+            return named(text::kSmbCredentialsBefore, text::kSmbCredentialsWritableAfter);
+        case ShareFault::CredentialsBadLine:
+            return named(text::kSmbCredentialsBefore, text::kSmbCredentialsLineAfter) + std::to_string(e.Line()) +
+                   std::string(text::kSmbCredentialsLineEnd);
+        case ShareFault::CredentialsNoUser:
+            return named(text::kSmbCredentialsBefore, text::kSmbCredentialsNoUserAfter);
         case ShareFault::ServerNotFound: return named(text::kSmbServerBefore, text::kSmbNotFoundAfter);
         case ShareFault::ServerSilent: return named(text::kSmbServerBefore, text::kSmbServerSilentAfter);
         case ShareFault::ShareNotFound: return named(text::kSmbShareBefore, text::kSmbNotFoundAfter);

@@ -61,6 +61,20 @@ inline constexpr std::string_view kSmbCredentialsBefore = "\x94" "F\x8f\xd8\x83t
 inline constexpr std::string_view kSmbCredentialsUnreadableAfter = ")\x82\xf0\x8aJ\x82\xaf\x82\xc8\x82\xa2\x82\xa9\x81" "A\x82\xdc\x82\xbd\x82\xcd\x83" "A\x83N\x83Z\x83X\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1";
 // )は所有者以外も読めるため使えません。chmod 600で所有者だけが読めるようにしてください
 inline constexpr std::string_view kSmbCredentialsExposedAfter = ")\x82\xcd\x8f\x8a\x97L\x8e\xd2\x88\xc8\x8aO\x82\xe0\x93\xc7\x82\xdf\x82\xe9\x82\xbd\x82\xdf\x8eg\x82\xa6\x82\xdc\x82\xb9\x82\xf1\x81" "Bchmod 600\x82\xc5\x8f\x8a\x97L\x8e\xd2\x82\xbe\x82\xaf\x82\xaa\x93\xc7\x82\xdf\x82\xe9\x82\xe6\x82\xa4\x82\xc9\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2";
+// Follow the credentials file's path: a line that is none of its settings, before and after the
+// line's number (never its text, which may hold the password); a file without a user name; a file
+// that others than its owner may write.
+// )の
+inline constexpr std::string_view kSmbCredentialsLineAfter = ")\x82\xcc";
+// 行目を読めません。書けるのはusername、password、domainの行と、#か;で始まる注釈だけです
+inline constexpr std::string_view kSmbCredentialsLineEnd = "\x8ds\x96\xda\x82\xf0\x93\xc7\x82\xdf\x82\xdc\x82\xb9\x82\xf1\x81" "B\x8f\x91\x82\xaf\x82\xe9\x82\xcc\x82\xcdusername\x81" "Apassword\x81" "Adomain\x82\xcc\x8ds\x82\xc6\x81" "A#\x82\xa9;\x82\xc5\x8en\x82\xdc\x82\xe9\x92\x8d\x8e\xdf\x82\xbe\x82\xaf\x82\xc5\x82\xb7";
+// )にusernameの行がありません
+inline constexpr std::string_view kSmbCredentialsNoUserAfter = ")\x82\xc9username\x82\xcc\x8ds\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1";
+// )は所有者以外も書き込めるため使えません。chmod 600で所有者だけが読み書きできるようにしてください
+inline constexpr std::string_view kSmbCredentialsWritableAfter = ")\x82\xcd\x8f\x8a\x97L\x8e\xd2\x88\xc8\x8aO\x82\xe0\x8f\x91\x82\xab\x8d\x9e\x82\xdf\x82\xe9\x82\xbd\x82\xdf\x8eg\x82\xa6\x82\xdc\x82\xb9\x82\xf1\x81" "Bchmod 600\x82\xc5\x8f\x8a\x97L\x8e\xd2\x82\xbe\x82\xaf\x82\xaa\x93\xc7\x82\xdd\x8f\x91\x82\xab\x82\xc5\x82\xab\x82\xe9\x82\xe6\x82\xa4\x82\xc9\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2";
+// An smb:// shared directory on a machine whose SMB client library lacks a call the command needs.
+// libsmbclientが古すぎます。SMBの共有ディレクトリを読むにはSamba 4.13以降のlibsmbclientをインストールしてください
+inline constexpr std::string_view kSmbLibraryTooOld = "libsmbclient\x82\xaa\x8c\xc3\x82\xb7\x82\xac\x82\xdc\x82\xb7\x81" "BSMB\x82\xcc\x8b\xa4\x97L\x83" "f\x83" "B\x83\x8c\x83N\x83g\x83\x8a\x82\xf0\x93\xc7\x82\xde\x82\xc9\x82\xcdSamba 4.13\x88\xc8\x8d~\x82\xcclibsmbclient\x82\xf0\x83" "C\x83\x93\x83X\x83g\x81[\x83\x8b\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2";
 // 電源オフ
 inline constexpr std::string_view kPowerOff = "\x93" "d\x8c\xb9\x83I\x83t";
 // 電源オン
@@ -127,7 +141,8 @@ inline constexpr std::string_view kAllTexts[] = {
     kPersonFileAfter, kShareDirUnreadableBefore, kShareDirUnreadableAfter, kUnexpectedError, kUseGetInstance,
     kPowerOff, kPowerOn, kToday, kTomorrow, kDayAfterTomorrow, kSmbLibraryMissing, kSmbUrlWithCredentials,
     kSmbServerBefore, kSmbShareBefore, kSmbNotFoundAfter, kSmbServerSilentAfter, kSmbShareRefusedAfter,
-    kSmbCredentialsBefore, kSmbCredentialsUnreadableAfter, kSmbCredentialsExposedAfter,
+    kSmbCredentialsBefore, kSmbCredentialsUnreadableAfter, kSmbCredentialsExposedAfter, kSmbCredentialsLineAfter,
+    kSmbCredentialsLineEnd, kSmbCredentialsNoUserAfter, kSmbCredentialsWritableAfter, kSmbLibraryTooOld,
 };
 
 }  // namespace vireziriv::text

@@ -322,6 +322,10 @@ int TVeltoPersonsList::LoadFromDir(const std::string& dir, const BoardFiles& fil
             Loaded person;
             if (listed.IsDirectory(i)) return person;
             const std::string_view name = listed.Name(i);
+            // Never left out as gone: that other path is not there, but the person is.
+            if (listed.LeadsElsewhere(i)) {
+                throw EFileError("Cannot open file \"" + dir + std::string(name) + "\". Its name holds a separator");
+            }
             std::string text(name);  // the person's text: the file's name, then its bytes
             // A file that left the board since it was listed is left out, as a moment later.
             if (!files.ReadPatiently(dir + std::string(name), text)) return person;

@@ -11,6 +11,7 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
@@ -139,7 +140,21 @@ private:
 
 #else
 
-void PrepareConsole() { std::signal(SIGPIPE, SIG_IGN); }
+void PrepareConsole() {
+    std::signal(SIGPIPE, SIG_IGN);
+    // A standard descriptor the caller closed would be the next one anything opens (the SMB library's
+    // streams, a socket), so that the listing or a message could land there. Each is held by /dev/null
+    // read-only instead, on which a write still fails with EBADF, as on the closed descriptor.
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int placeholder = open("/dev/null", O_RDONLY | O_NOCTTY);
+        if (placeholder < 0) continue;
+        if (placeholder != fd) {
+            dup2(placeholder, fd);
+            close(placeholder);
+        }
+    }
+}
 
 namespace {
 

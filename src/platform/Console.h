@@ -8,8 +8,10 @@
 
 namespace vireziriv::platform {
 
-// Once, before anything is written: binary standard streams on Windows, no SIGPIPE on POSIX
-// (a closed pipe must become a reported write failure, not a silent death).
+// Once, before anything is written or opened: binary standard streams on Windows; on POSIX no SIGPIPE
+// (a closed pipe must become a reported write failure, not a silent death), and a closed standard
+// descriptor held by a placeholder that fails writes as the closed one did, so that nothing opened
+// later takes its number.
 void PrepareConsole();
 
 // Once, at the start of main: keeps the pointers to the arguments (not a copy), as the C run-time

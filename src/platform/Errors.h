@@ -3,6 +3,7 @@
 // derive from it in base/Exceptions.h.
 #pragma once
 
+#include <cstddef>
 #include <exception>
 #include <string>
 #include <utility>
@@ -58,9 +59,13 @@ private:
 // listing, with a message of the command's own for each.
 enum class ShareFault {
     NoLibrary,              // the SMB client library is not installed
+    OldLibrary,             // the SMB client library lacks a call the command needs
     CredentialsInUrl,       // the smb:// URL carries a user or a password
     CredentialsUnreadable,  // the credentials file named is missing or cannot be read
     CredentialsExposed,     // others than its owner may read the credentials file
+    CredentialsWritable,    // others than its owner may write the credentials file
+    CredentialsBadLine,     // a line of the credentials file is none of its settings (Line() tells which)
+    CredentialsNoUser,      // the credentials file names no user
     ServerNotFound,         // the server's name leads nowhere
     ServerSilent,           // the server refuses connections or does not answer
     ShareNotFound,          // the server has no share of that name
@@ -68,17 +73,20 @@ enum class ShareFault {
 };
 
 // A file server that cannot be used at all. `Subject` is what the command's message names: the
-// server, the share (smb://server/share) or the credentials file; never a password.
+// server, the share (smb://server/share) or the credentials file; never a password. `Line` is the
+// number of the credentials file's line at fault, counted from 1, or 0.
 class EShareError : public Exception {
 public:
-    EShareError(std::string message, ShareFault fault, std::string subject = {})
-        : Exception(std::move(message)), fault_(fault), subject_(std::move(subject)) {}
+    EShareError(std::string message, ShareFault fault, std::string subject = {}, std::size_t line = 0)
+        : Exception(std::move(message)), fault_(fault), subject_(std::move(subject)), line_(line) {}
     ShareFault Fault() const noexcept { return fault_; }
     const std::string& Subject() const noexcept { return subject_; }
+    std::size_t Line() const noexcept { return line_; }
 
 private:
     ShareFault fault_;
     std::string subject_;
+    std::size_t line_;
 };
 // Standard output refused a write.
 class EOutputError : public Exception {

@@ -149,6 +149,15 @@ std::size_t PersonFiles::MostReaders() const {
     return std::numeric_limits<std::size_t>::max();
 }
 
+bool PersonFiles::LeadsElsewhere(std::size_t i) const {
+    // Locally on POSIX a "\\" is a name's own character, and "/" cannot be in one.
+#ifndef _WIN32
+    if (!IsSmbUrl(dir_)) return false;
+#endif
+    const std::string_view name = Name(i);
+    return cp932::Find(name, '\\') != std::string_view::npos || cp932::Find(name, '/') != std::string_view::npos;
+}
+
 bool PersonFiles::IsDirectory(std::size_t i) const { return untyped_[i] && DirectoryExists(dir_ + std::string(Name(i))); }
 
 std::string PersonFiles::MarkerPath(std::size_t i) const { return dir_ + ListedMarkers::MarkerName(Name(i)); }

@@ -36,6 +36,11 @@ public:
     // without a mount, each reader holds a connection of its own.
     std::size_t MostReaders() const;
 
+    // Whether file i's name, as the command has it, holds a path separator that the file's own name
+    // does not: a character that code page 932 shows as "\" (as "¥" is) or "/" in a name that the
+    // system or a file server converted. Opened by that name, another path would be looked up.
+    bool LeadsElsewhere(std::size_t i) const;
+
     // Whether entry `i` is a directory after all, which is no person file: asked of the file system
     // only for an entry that the listing showed as a link or without a type.
     bool IsDirectory(std::size_t i) const;

@@ -10,6 +10,7 @@
 #else
 #include "platform/Cp932.h"
 #include "platform/Files.h"
+#include "platform/SmbPath.h"
 
 #include <cstdlib>
 #endif
@@ -57,13 +58,20 @@ std::string SettingFilePath() {
     return {};
 }
 
+std::string_view TrimBlanks(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
 }  // namespace
 
 std::string ReadBoardShareDir() { return ReadBoardSetting("ShareDir"); }
 
-std::string ReadBoardSetting(std::string_view name) {
+std::string ReadBoardSetting(std::string_view name, SettingBlanks blanks) {
     const std::string path = SettingFilePath();
-    if (path.empty()) return {};
+    // Read through the SMB session, the setting would be asked for while that session is being made.
+    if (path.empty() || IsSmbUrl(path)) return {};
     std::string bytes;
     try {
         bytes = ReadWholeFile(path);
@@ -78,8 +86,14 @@ std::string ReadBoardSetting(std::string_view name) {
         std::string_view line(bytes.data() + start, end - start);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         const std::size_t eq = line.find('=');
-        if (eq != std::string_view::npos && cp932::EqualsIgnoringAsciiCase(line.substr(0, eq), name)) {
-            return std::string(line.substr(eq + 1));
+        if (eq != std::string_view::npos) {
+            std::string_view key = line.substr(0, eq);
+            std::string_view value = line.substr(eq + 1);
+            if (blanks == SettingBlanks::Trimmed) {
+                key = TrimBlanks(key);
+                value = TrimBlanks(value);
+            }
+            if (cp932::EqualsIgnoringAsciiCase(key, name)) return std::string(value);
         }
         start = end + 1;
     }

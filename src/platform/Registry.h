@@ -11,8 +11,13 @@ namespace vireziriv::platform {
 std::string ReadBoardShareDir();
 
 #ifndef _WIN32
-// The value of the first line `name`=... of velto.conf (the name in any case), or "".
-std::string ReadBoardSetting(std::string_view name);
+// Whether blanks (spaces, tabs) around a setting's name and value count: ShareDir keeps its rule as
+// released, where they do; newer settings allow them, as people write them.
+enum class SettingBlanks { Kept, Trimmed };
+
+// The value of the first line `name`=... of velto.conf (the name in any case), or "". The file is
+// always local: a path that names an SMB URL is no setting.
+std::string ReadBoardSetting(std::string_view name, SettingBlanks blanks = SettingBlanks::Kept);
 #endif
 
 }  // namespace vireziriv::platform

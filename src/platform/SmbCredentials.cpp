@@ -62,7 +62,7 @@ SmbCredentials& SmbCredentials::operator=(SmbCredentials&& other) noexcept {
 
 std::string SmbCredentialsFile() {
     if (const char* named = std::getenv(kSmbCredentialsVariable); named && *named) return named;
-    return ReadBoardSetting(kSmbCredentialsSetting);
+    return ReadBoardSetting(kSmbCredentialsSetting, SettingBlanks::Trimmed);
 }
 
 SmbCredentials ReadSmbCredentials(const std::string& path) {
@@ -74,6 +74,11 @@ SmbCredentials ReadSmbCredentials(const std::string& path) {
     if (info.st_mode & (S_IRGRP | S_IROTH)) {
         throw EShareError("The credentials file \"" + path + "\" may be read by others than its owner",
                           ShareFault::CredentialsExposed, path);
+    }
+    // Whoever may write it may point the logon at an account of their choosing.
+    if (info.st_mode & (S_IWGRP | S_IWOTH)) {
+        throw EShareError("The credentials file \"" + path + "\" may be written by others than its owner",
+                          ShareFault::CredentialsWritable, path);
     }
     WipedText text;
     text.bytes.reserve(static_cast<std::size_t>(info.st_size) + 1);
@@ -90,30 +95,47 @@ SmbCredentials ReadSmbCredentials(const std::string& path) {
         explicit_bzero(buffer, sizeof buffer);
         if (got == 0) break;
     }
-    return ParseSmbCredentials(text.bytes);
+    return ParseSmbCredentials(text.bytes, path);
 }
 
-SmbCredentials ParseSmbCredentials(std::string_view text) {
+SmbCredentials ParseSmbCredentials(std::string_view text, const std::string& path) {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
     SmbCredentials credentials;
+    std::size_t number = 0;
     for (std::size_t start = 0; start < text.size();) {
         std::size_t end = text.find('\n', start);
         if (end == std::string_view::npos) end = text.size();
         std::string_view line = text.substr(start, end - start);
         start = end + 1;
+        ++number;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        const std::string_view trimmed = TrimBlanks(line);
+        if (trimmed.empty() || trimmed.front() == '#' || trimmed.front() == ';') continue;
+        // A line misread is a logon misread: a guest's, or someone else's. Named by its number alone,
+        // since its text may be the password.
         const std::size_t eq = line.find('=');
-        if (eq == std::string_view::npos) continue;
-        const std::string_view name = TrimBlanks(line.substr(0, eq));
+        std::string* into = nullptr;
+        if (eq != std::string_view::npos) {
+            const std::string_view name = TrimBlanks(line.substr(0, eq));
+            for (const auto& [known, field] : {std::pair{"username", &credentials.username},
+                                               std::pair{"password", &credentials.password},
+                                               std::pair{"domain", &credentials.domain}}) {
+                if (cp932::EqualsIgnoringAsciiCase(name, known)) into = field;
+            }
+        }
+        if (!into) {
+            throw EShareError("Line " + std::to_string(number) + " of the credentials file \"" + path +
+                                  "\" is none of its settings",
+                              ShareFault::CredentialsBadLine, path, number);
+        }
+        Wipe(*into);
         std::string_view value = line.substr(eq + 1);
         while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-        if (cp932::EqualsIgnoringAsciiCase(name, "username")) {
-            credentials.username = value;
-        } else if (cp932::EqualsIgnoringAsciiCase(name, "password")) {
-            Wipe(credentials.password);
-            credentials.password = value;
-        } else if (cp932::EqualsIgnoringAsciiCase(name, "domain")) {
-            credentials.domain = value;
-        }
+        *into = value;
+    }
+    if (credentials.username.empty()) {
+        throw EShareError("The credentials file \"" + path + "\" names no user", ShareFault::CredentialsNoUser, path);
     }
     return credentials;
 }

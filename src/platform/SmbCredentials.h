@@ -33,13 +33,17 @@ std::string SmbCredentialsFile();
 
 // The credentials that the file at `path` holds. A file that is missing or cannot be read raises
 // EShareError with ShareFault::CredentialsUnreadable; one that its group or others may read, as ssh
-// refuses a readable key, with ShareFault::CredentialsExposed. Either names the file, never its text.
+// refuses a readable key, with ShareFault::CredentialsExposed; one they may write, with
+// CredentialsWritable. Each names the file, never its text.
 SmbCredentials ReadSmbCredentials(const std::string& path);
 
-// The text of such a file: lines "name = value"; the names username, password and domain (in any
-// case, blanks ignored) count, other lines do not; a value starts after the blanks that follow the
-// "=", and a CR that ends a line is dropped.
-SmbCredentials ParseSmbCredentials(std::string_view text);
+// The text of such a file, read strictly, since a misread file would log on as someone else (a
+// guest): lines "name = value" with the names username, password and domain (in any case, blanks
+// around the name); a value starts after the blanks that follow the "=" and keeps the rest; a CR
+// that ends a line is dropped. A UTF-8 byte-order mark, blank lines and lines that start with "#" or
+// ";" are skipped. Any other line raises EShareError with CredentialsBadLine and its number, a text
+// without a user name with CredentialsNoUser; `path` is what they name.
+SmbCredentials ParseSmbCredentials(std::string_view text, const std::string& path);
 
 }  // namespace vireziriv::platform
 

@@ -12,6 +12,7 @@
 
 #ifndef _WIN32
 
+#include "platform/AppendRead.h"
 #include "platform/Errors.h"
 #include "platform/SmbCredentials.h"
 #include "platform/SmbLibrary.h"
@@ -29,6 +30,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 namespace vireziriv::platform::smb {
@@ -246,6 +248,18 @@ public:
         filesToRead_ = files;
     }
 
+    // The sizes the last listing gave, by the command's URL of each file: a file is read into room of
+    // its size without asking the server again.
+    void NoteSizes(std::unordered_map<std::string, std::size_t> sizes) {
+        const std::lock_guard pool(poolMutex_);
+        sizes_ = std::move(sizes);
+    }
+    std::optional<std::size_t> ListedSize(const std::string& url) const {
+        const std::lock_guard pool(poolMutex_);
+        const auto found = sizes_.find(url);
+        return found == sizes_.end() ? std::nullopt : std::optional(found->second);
+    }
+
     void CloseAll() {
         const std::lock_guard alone(libraryMutex_);
         const std::lock_guard pool(poolMutex_);
@@ -315,6 +329,7 @@ private:
     Clock::duration readTime_{};
     std::size_t reads_ = 0;
     std::size_t filesToRead_ = 0;
+    std::unordered_map<std::string, std::size_t> sizes_;
     // Connections made one at a time: another is asked for only once the last one has been made,
     // with what it cost.
     std::size_t making_ = 0;
@@ -417,31 +432,39 @@ void ReadWholeFile(const std::string& url, std::string& bytes) {
         }
         Raise("Cannot open file", url, error, fault);
     }
-    // The file is open denying writers: what it holds now is one saved version, read to the end.
-    const std::size_t begin = bytes.size();
-    int readError = 0;
-    FileFault readFault = FileFault::Unreadable;
-    for (;;) {
-        char buffer[64 * 1024];
-        const ssize_t got = lease.Run([&](SMBCCTX* c) { return library.read(c)(c, file, buffer, sizeof buffer); },
-                                      [](ssize_t n) { return n >= 0; });
-        if (got < 0) {
-            readError = lease.error();
-            readFault = lease.Failed(FaultOf(readError));
-            break;
+    // The file is open denying writers: what it holds now is one saved version, read to the end into
+    // room of the size the listing gave (or, for a file not listed, such as velto.ini, the server
+    // gives now), as a local file is.
+    std::size_t size = 0;
+    if (const std::optional<std::size_t> listed = session.ListedSize(url)) {
+        size = *listed;
+    } else if (struct stat info {}; Stat(lease, *libraryUrl, info) == 0 && info.st_size > 0) {
+        size = static_cast<std::size_t>(info.st_size);
+    }
+    struct ReadFailed {
+        int error;
+        FileFault fault;
+    };
+    try {
+        // A save since the listing may have changed the size: that is still one version, whole.
+        AppendRead(bytes, size, [&](char* to, std::size_t room) {
+            // Pieces the library's count takes whatever its build; it reads on until the end or the
+            // amount asked for.
+            constexpr std::size_t kMostAtOnce = 64 << 20;
+            const ssize_t got = lease.Run(
+                [&](SMBCCTX* c) { return library.read(c)(c, file, to, std::min(room, kMostAtOnce)); },
+                [](ssize_t n) { return n >= 0; });
+            if (got < 0) throw ReadFailed{lease.error(), lease.Failed(FaultOf(lease.error()))};
+            return static_cast<std::size_t>(got);
+        });
+    } catch (const ReadFailed& failed) {
+        // A close that fails takes nothing from what was read; a dropped connection has none to close.
+        if (failed.fault != FileFault::Dropped) {
+            lease.Run([&](SMBCCTX* c) { return library.close(c)(c, file); }, Succeeded);
         }
-        bytes.append(buffer, static_cast<std::size_t>(got));
-        // The library reads on until the end or the amount asked for: less is the end.
-        if (static_cast<std::size_t>(got) < sizeof buffer) break;
+        Raise("Cannot read file", url, failed.error, failed.fault);
     }
-    // A close that fails takes nothing from what was read.
-    if (readFault != FileFault::Dropped) {
-        lease.Run([&](SMBCCTX* c) { return library.close(c)(c, file); }, Succeeded);
-    }
-    if (readError != 0) {
-        bytes.resize(begin);
-        Raise("Cannot read file", url, readError, readFault);
-    }
+    lease.Run([&](SMBCCTX* c) { return library.close(c)(c, file); }, Succeeded);
     session.NoteRead(Clock::now() - start);
 }
 
@@ -525,6 +548,7 @@ std::vector<ListedEntry> ListDirectory(const std::string& url) {
         Raise("Cannot list directory", url, error, lease.Failed(ListingFault(error)));
     }
     std::vector<ListedEntry> entries;
+    std::unordered_map<std::string, std::size_t> sizes;
     const LibraryText& text = TextOf(session);
     SMBCCTX* context = lease.Context();
     while (const libsmb_file_info* info = library.readdirplus(context)(context, dir)) {
@@ -538,8 +562,10 @@ std::vector<ListedEntry> ListDirectory(const std::string& url) {
         }
         const std::string_view shortName = info->short_name ? info->short_name : "";
         entries.push_back({text.NameOf(name), shortName.empty() ? std::string() : text.NameOf(shortName), kind});
+        sizes[url + entries.back().name] = static_cast<std::size_t>(info->size);
     }
     library.closedir(context)(context, dir);
+    session.NoteSizes(std::move(sizes));
     return entries;
 }
 

@@ -94,7 +94,7 @@ template <class Function>
 void Require(void* handle, const char* name, Function& into) {
     into = Look<Function>(handle, name);
     if (!into) {
-        throw EShareError(std::string(kSmbLibraryFile) + " lacks " + name, ShareFault::NoLibrary, kSmbLibraryPackage);
+        throw EShareError(std::string(kSmbLibraryFile) + " lacks " + name, ShareFault::OldLibrary, kSmbLibraryPackage);
     }
 }
 
@@ -137,7 +137,8 @@ SmbLibrary Load() {
     // The library prints some failures with printf rather than through its log (a path it cannot
     // resolve on a DFS share, for one), which would land in standard output's buffer and reach it at
     // exit, after the listing. This command writes its streams with write(2) alone, so the C library's
-    // stream variables, which glibc lets a program assign, are pointed at /dev/null.
+    // stream variables, which glibc lets a program assign, are pointed at /dev/null (never at
+    // descriptor 1 or 2: PrepareConsole keeps those taken).
     if (std::FILE* nowhere = std::fopen("/dev/null", "w")) {
         stdout = nowhere;
         stderr = nowhere;

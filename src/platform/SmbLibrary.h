@@ -49,7 +49,8 @@ struct SmbLibrary {
 // The library, loaded and prepared on the first call (which no other thread may make at the same
 // time as another call here): its log goes to a function that drops it, and the C library's own
 // standard streams, which this command never uses but the library prints to on some failures, to
-// /dev/null. Raises EShareError with ShareFault::NoLibrary where it is not installed.
+// /dev/null. Raises EShareError with ShareFault::NoLibrary where it is not installed, OldLibrary where
+// it lacks a call.
 const SmbLibrary& LoadSmbLibrary();
 
 }  // namespace vireziriv::platform

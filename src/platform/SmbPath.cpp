@@ -45,15 +45,28 @@ std::string SmbUrlOfNetworkPath(std::string_view path) {
     return url;
 }
 
+bool MayCarryCredentials(std::string_view url) {
+    // Bytes, not characters: a user part may hold any bytes, and in code page 932 "@" is also a trail
+    // byte, which a character search would step over. So a server name whose double-byte form holds
+    // 0x40 is refused too: a rare name refused beats a password shown.
+    const std::string_view rest = url.substr(url.starts_with("\\\\") ? 2 : kScheme.size());
+    const std::string_view server = rest.substr(0, rest.find_first_of("/\\"));
+    if (server.find('@') != std::string_view::npos) return true;
+    const std::size_t colon = server.find(':');
+    if (colon == std::string_view::npos) return false;
+    const std::string_view port = server.substr(colon + 1);
+    return port.empty() || port.find_first_not_of("0123456789") != std::string_view::npos;
+}
+
 SmbPath ParseSmbPath(std::string_view url) {
+    // The library would log on with it, and it already stands in the process's arguments or a
+    // setting: refused outright, and never repeated in a message.
+    if (MayCarryCredentials(url)) {
+        throw EShareError("An smb:// URL that carries a user or a password", ShareFault::CredentialsInUrl);
+    }
     const std::string_view rest = url.substr(kScheme.size());
     const std::size_t serverEnd = cp932::Find(rest, '/');
     const std::string_view server = rest.substr(0, serverEnd);
-    // The library would log on with it, and it already stands in the process's arguments or a
-    // setting: refused outright, and never repeated in a message.
-    if (cp932::Find(server, '@') != std::string_view::npos) {
-        throw EShareError("An smb:// URL that carries a user or a password", ShareFault::CredentialsInUrl);
-    }
     SmbPath parts{std::string(server), {}, {}};
     if (serverEnd == std::string_view::npos) return parts;
     const std::string_view afterServer = rest.substr(serverEnd + 1);

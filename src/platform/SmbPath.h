@@ -32,9 +32,12 @@ struct SmbPath {
     std::string rest;    // what follows the share and its "/", possibly empty
 };
 
+// Whether `url` (smb:// or \\server\share, as typed) may carry a user or a password: its server part,
+// up to the first "/" or "\" byte, holds an "@" byte, or a ":" that no port number follows.
+bool MayCarryCredentials(std::string_view url);
+
 // The parts of `url` (IsSmbUrl must hold). Raises EShareError with ShareFault::CredentialsInUrl when
-// it carries a user or a password (an "@" before the server's name ends), whose message names
-// nothing of it.
+// MayCarryCredentials, whose message names nothing of it.
 SmbPath ParseSmbPath(std::string_view url);
 
 // Text between the command's code page and the character set the library speaks. Not for use by

@@ -28,17 +28,48 @@ TEST(SmbCredentials, TheFileHoldsUserPasswordAndDomain) {
         {"smbclient's form", "username = alice\npassword = s3cret\ndomain = OFFICE\n", "alice", "s3cret", "OFFICE"},
         {"no blanks, any case, CR LF", "USERNAME=alice\r\nPassword=s3cret\r\n", "alice", "s3cret", ""},
         {"blanks around the name and before the value", "  username\t=\t alice\n", "alice", "", ""},
-        {"the value keeps blanks after it and what follows an =", "password = a = b \n", "", "a = b ", ""},
+        {"the value keeps blanks after it and what follows an =", "username=a\npassword = a = b \n", "a", "a = b ", ""},
         {"the last line without its LF", "username = alice\npassword = pw", "alice", "pw", ""},
-        {"other lines do not count", "# a comment\nrealm = X\nuser = bob\nusername alice\n\n", "", "", ""},
+        {"a UTF-8 byte-order mark, as Notepad writes", "\xEF\xBB\xBFusername = alice\r\n", "alice", "", ""},
+        {"comments and blank lines", "# for the board\n; old\n  # indented\n\n \t\r\nusername = bob\n", "bob", "", ""},
         {"a later line wins", "username = a\nusername = b\n", "b", "", ""},
-        {"an empty file", "", "", "", ""},
     };
     for (const auto& c : cases) {
-        const SmbCredentials credentials = ParseSmbCredentials(c.text);
+        const SmbCredentials credentials = ParseSmbCredentials(c.text, "/c");
         EXPECT_EQ(credentials.username, c.username) << c.why;
         EXPECT_EQ(credentials.password, c.password) << c.why;
         EXPECT_EQ(credentials.domain, c.domain) << c.why;
+    }
+}
+
+// A line the command cannot use would log on as a guest or as somebody else: refused by its number,
+// never its text.
+TEST(SmbCredentials, ALineItCannotUseOrNoUserIsRefused) {
+    const struct {
+        const char* why;
+        std::string text;
+        ShareFault fault;
+        std::size_t line;
+    } cases[] = {
+        {"a blank inside the name", "user name = alice\npassword = s3cret\n", ShareFault::CredentialsBadLine, 1},
+        {"another name", "username = alice\nrealm = X\n", ShareFault::CredentialsBadLine, 2},
+        {"no = at all", "username = alice\r\n\r\ns3cret\r\n", ShareFault::CredentialsBadLine, 3},
+        {"a second byte-order mark is no blank", "\xEF\xBB\xBF\xEF\xBB\xBFusername=a\n", ShareFault::CredentialsBadLine, 1},
+        {"an empty file", "", ShareFault::CredentialsNoUser, 0},
+        {"comments alone", "# nothing\n", ShareFault::CredentialsNoUser, 0},
+        {"a password without a user", "password = s3cret\n", ShareFault::CredentialsNoUser, 0},
+        {"an empty user name", "username =  \npassword = s3cret\n", ShareFault::CredentialsNoUser, 0},
+    };
+    for (const auto& c : cases) {
+        try {
+            ParseSmbCredentials(c.text, "/c");
+            ADD_FAILURE() << c.why << ": taken";
+        } catch (const EShareError& e) {
+            EXPECT_EQ(e.Fault(), c.fault) << c.why;
+            EXPECT_EQ(e.Line(), c.line) << c.why;
+            EXPECT_EQ(e.Subject(), "/c") << c.why;
+            EXPECT_EQ(e.Message().find("s3cret"), std::string::npos) << c.why << ": " << e.Message();
+        }
     }
 }
 
@@ -54,7 +85,7 @@ std::optional<ShareFault> FaultOfReading(const std::string& path) {
     }
 }
 
-TEST(SmbCredentials, AFileOthersMayReadIsRefusedAsSshRefusesAKey) {
+TEST(SmbCredentials, AFileOthersMayReadOrWriteIsRefused) {
     const test::TempDir dir;
     const std::string path = dir.Write("credentials", "username = alice\npassword = s3cret\n");
     const struct {
@@ -63,7 +94,9 @@ TEST(SmbCredentials, AFileOthersMayReadIsRefusedAsSshRefusesAKey) {
     } cases[] = {
         {0600, std::nullopt},
         {0400, std::nullopt},
-        {0620, std::nullopt},  // others may write it, not read it
+        {0700, std::nullopt},
+        {0620, ShareFault::CredentialsWritable},  // others may write it, not read it
+        {0602, ShareFault::CredentialsWritable},
         {0640, ShareFault::CredentialsExposed},
         {0604, ShareFault::CredentialsExposed},
         {0644, ShareFault::CredentialsExposed},
@@ -95,6 +128,8 @@ TEST(SmbCredentials, NamedByTheEnvironmentElseByVeltoConf) {
     dir.MakeDir("ostrel");
     dir.Write("ostrel/velto.conf", "ShareDir=smb://s/velto\nsmbcredentials=/home/a/.velto-smb\n");
     EXPECT_EQ(SmbCredentialsFile(), "/home/a/.velto-smb");
+    dir.Write("ostrel/velto.conf", "ShareDir=smb://s/velto\r\n SmbCredentials\t= /home/a/.velto-smb \r\n");
+    EXPECT_EQ(SmbCredentialsFile(), "/home/a/.velto-smb") << "blanks around = are people's way";
     variable.emplace(kSmbCredentialsVariable, "/run/secrets/velto");
     EXPECT_EQ(SmbCredentialsFile(), "/run/secrets/velto");
     variable.emplace(kSmbCredentialsVariable, "");  // set but empty: as if not set

@@ -58,9 +58,9 @@ TEST(SmbPath, PartsOfAUrl) {
         {"smb://fileserver/", "fileserver", "", ""},
         {"smb://fileserver", "fileserver", "", ""},
         {"smb://", "", "", ""},
-        // An "@" after the server's name is a name's own; 0x40 as a trail byte ("　" is 0x81 0x40) is none.
-        {"smb://fileserver/velto/a@b", "fileserver", "velto", "a@b"},
-        {Sjis("smb://サーバ　1/共有"), Sjis("サーバ　1"), Sjis("共有"), ""},
+        // An "@" or ":" after the server's name is a name's own.
+        {"smb://fileserver/velto/a@b:c", "fileserver", "velto", "a@b:c"},
+        {Sjis("smb://サーバ/共有　1"), Sjis("サーバ"), Sjis("共有　1"), ""},
     };
     for (const auto& c : cases) {
         const SmbPath parts = ParseSmbPath(c.url);
@@ -70,9 +70,31 @@ TEST(SmbPath, PartsOfAUrl) {
     }
 }
 
+// The server part is searched byte by byte: "@" is also a code page 932 trail byte, which a
+// character search steps over, and a password may hold any bytes at all.
 TEST(SmbPath, AUrlWithAUserOrPasswordIsRefusedWithoutRepeatingIt) {
-    for (const char* url : {"smb://user:secret@fileserver/velto", "smb://user@fileserver/velto/",
-                            "smb://domain;user:secret@fileserver", "smb://@fileserver/velto"}) {
+    const std::string refused[] = {
+        "smb://user:secret@fileserver/velto",
+        "smb://user@fileserver/velto/",
+        "smb://domain;user:secret@fileserver",
+        "smb://@fileserver/velto",
+        "SMB://user:secret@fileserver",
+        "smb://alice:\xE3\x83\x91secret@nosuchhost/board",  // katakana typed on a UTF-8 terminal
+        "smb://alice:\xD0\xBAsecret@nosuchhost/board",       // Cyrillic
+        Sjis("smb://alice:パsecret@nosuchhost/board"),         // 0x83 0x70: code page 932 itself
+        "smb://alice:\x83@secret@nosuchhost/board",          // "@" as the trail byte of a lead byte
+        "smb://alice:pa/ss@host/board",                      // a naive split would show "alice:pa"
+        "smb://alice:pa\\ss@host/board",
+        "smb://alice:secret%40@host/board",                  // escapes are not decoded
+        "smb://alice:secret/host/board",                     // no "@", but no port either
+        "smb://fileserver:/velto",
+        "smb://fileserver:44x/velto",
+        "\\\\alice:secret@fileserver\\velto",
+        Sjis("smb://サーバ　1/共有"),  // "　" is 0x81 0x40: a rare name refused beats a password shown
+    };
+    for (const std::string& url : refused) {
+        EXPECT_TRUE(MayCarryCredentials(url)) << url;
+        if (!IsSmbUrl(url)) continue;
         try {
             ParseSmbPath(url);
             ADD_FAILURE() << url << " was taken";
@@ -81,6 +103,10 @@ TEST(SmbPath, AUrlWithAUserOrPasswordIsRefusedWithoutRepeatingIt) {
             EXPECT_EQ(e.Subject(), "") << url;
             EXPECT_EQ(e.Message().find("secret"), std::string::npos) << e.Message();
         }
+    }
+    for (const char* url : {"smb://fileserver/velto", "smb://fileserver:445/velto", "smb://192.0.2.1:4450",
+                            "\\\\fileserver\\velto", "smb://", "smb://fileserver/velto/a@b:c"}) {
+        EXPECT_FALSE(MayCarryCredentials(url)) << url;
     }
 }
 
