@@ -448,9 +448,9 @@ void ReadWholeFile(const std::string& url, std::string& bytes) {
     try {
         // A save since the listing may have changed the size: that is still one version, whole.
         AppendRead(bytes, size, [&](char* to, std::size_t room) {
-            // Pieces the library's count takes whatever its build; it reads on until the end or the
-            // amount asked for.
-            constexpr std::size_t kMostAtOnce = 64 << 20;
+            // The library reads on until the end or the amount asked for, through buffers of its own
+            // as large as that amount: 8 MiB at a time keeps those small beside the file.
+            constexpr std::size_t kMostAtOnce = std::size_t{8} << 20;
             const ssize_t got = lease.Run(
                 [&](SMBCCTX* c) { return library.read(c)(c, file, to, std::min(room, kMostAtOnce)); },
                 [](ssize_t n) { return n >= 0; });
