@@ -6,6 +6,7 @@
 #ifndef _WIN32
 #include "platform/Errors.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <strings.h>
 #endif
@@ -45,12 +46,13 @@ std::string SmbUrlOfNetworkPath(std::string_view path) {
     return url;
 }
 
-bool MayCarryCredentials(std::string_view url) {
+bool MayCarryCredentials(std::string_view path) {
     // Bytes, not characters: a user part may hold any bytes, and in code page 932 "@" is also a trail
     // byte, which a character search would step over. So a server name whose double-byte form holds
-    // 0x40 is refused too: a rare name refused beats a password shown.
-    const std::string_view rest = url.substr(url.starts_with("\\\\") ? 2 : kScheme.size());
-    const std::string_view server = rest.substr(0, rest.find_first_of("/\\"));
+    // 0x40 is refused too: a rare name refused beats a password shown. "/" is never a trail byte.
+    const std::string url = SmbUrlOfNetworkPath(path);
+    const std::string_view rest = std::string_view(url).substr(std::min(url.size(), kScheme.size()));
+    const std::string_view server = rest.substr(0, rest.find('/'));
     if (server.find('@') != std::string_view::npos) return true;
     const std::size_t colon = server.find(':');
     if (colon == std::string_view::npos) return false;
@@ -64,13 +66,14 @@ SmbPath ParseSmbPath(std::string_view url) {
     if (MayCarryCredentials(url)) {
         throw EShareError("An smb:// URL that carries a user or a password", ShareFault::CredentialsInUrl);
     }
+    // "/" is never a trail byte: after a lead byte it ends a broken character, not the separator.
     const std::string_view rest = url.substr(kScheme.size());
-    const std::size_t serverEnd = cp932::Find(rest, '/');
+    const std::size_t serverEnd = rest.find('/');
     const std::string_view server = rest.substr(0, serverEnd);
     SmbPath parts{std::string(server), {}, {}};
     if (serverEnd == std::string_view::npos) return parts;
     const std::string_view afterServer = rest.substr(serverEnd + 1);
-    const std::size_t shareEnd = cp932::Find(afterServer, '/');
+    const std::size_t shareEnd = afterServer.find('/');
     parts.share = afterServer.substr(0, shareEnd);
     if (shareEnd != std::string_view::npos) parts.rest = afterServer.substr(shareEnd + 1);
     return parts;

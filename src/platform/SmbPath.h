@@ -32,9 +32,10 @@ struct SmbPath {
     std::string rest;    // what follows the share and its "/", possibly empty
 };
 
-// Whether `url` (smb:// or \\server\share, as typed) may carry a user or a password: its server part,
-// up to the first "/" or "\" byte, holds an "@" byte, or a ":" that no port number follows.
-bool MayCarryCredentials(std::string_view url);
+// Whether `path` (smb://server/share or \\server\share, as typed) may carry a user or a password: its
+// server part, up to the first "/" byte (in the Windows form also a "\" that is no trail byte), holds
+// an "@" byte, or a ":" that no port number follows.
+bool MayCarryCredentials(std::string_view path);
 
 // The parts of `url` (IsSmbUrl must hold). Raises EShareError with ShareFault::CredentialsInUrl when
 // MayCarryCredentials, whose message names nothing of it.

@@ -449,6 +449,29 @@ TEST_F(Board, RegistrySettingGivesTheDirectory) {
     }
 }
 
+// The system's code page 932 form of "¥" is "\\" (or "?" where it has no best fit): either way the
+// person is reported, never looked up one folder down and left out.
+TEST_F(Board, ANameWhoseCodePageFormHoldsASeparatorIsUnreadable) {
+    Add(kYamada);
+    wchar_t wideDir[MAX_PATH] = {};
+    ASSERT_GT(MultiByteToWideChar(CP_ACP, 0, board.Path().c_str(), -1, wideDir, MAX_PATH), 0);
+    const std::wstring wide = std::wstring(wideDir) + L"\u5C71\u7530\u00A5.vlt";  // 山田¥.vlt
+    const HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    const std::string bytes = Sjis("さとう\r\n佐藤\r\n");
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+    const auto r = Run({"/N", Dir()});
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 2) << r.err;
+    const std::string before = std::string(text::kPersonFileBefore) + board.Path() + Sjis("山田");
+    EXPECT_EQ(r.err.rfind(before, 0), 0u) << r.err;
+    EXPECT_TRUE(r.err == before + "\\.vlt" + std::string(text::kPersonFileAfter) + "\r\n" ||
+                r.err == before + "?.vlt" + std::string(text::kPersonFileAfter) + "\r\n")
+        << r.err;
+}
+
 TEST_F(Board, CommandLineIsSplitByTheCommandsOwnRules) {
     board.MakeDir("My Share");
     board.Write("My Share\\yamada.vlt", Sjis("やまだ\r\n山田\r\n"));
