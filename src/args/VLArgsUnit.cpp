@@ -6,6 +6,7 @@
 #include "platform/Cp932.h"
 #include "platform/Files.h"
 #include "platform/Registry.h"
+#include "platform/ReplacedFile.h"
 #include "platform/SmbPath.h"
 
 #include <algorithm>
@@ -55,6 +56,21 @@ std::string ShareMessage(const EShareError& e) {
     return e.Message();
 }
 
+// The command's message for an /O path that cannot take the listing's file.
+std::string OutputPathMessage(const std::string& path, platform::ReplacedFileFault fault) {
+    using platform::ReplacedFileFault;
+    constexpr struct {
+        ReplacedFileFault fault;
+        std::string_view after;
+    } kAfter[] = {
+        {ReplacedFileFault::IsDirectory, text::kOutputFileIsFolderAfter},
+        {ReplacedFileFault::NoFolder, text::kOutputFileNoFolderAfter},
+        {ReplacedFileFault::SmbUrl, text::kOutputFileSmbAfter},
+    };
+    const auto found = std::find_if(std::begin(kAfter), std::end(kAfter), [&](const auto& a) { return a.fault == fault; });
+    return std::string(text::kOutputFileBefore) + path + std::string(found->after);
+}
+
 }  // namespace
 
 TVLArgs& TVLArgs::GetInstance() {
@@ -93,6 +109,13 @@ void TVLArgs::Validate() {
     if (Count() == 0 || request == Request::kHelp) throw EVeltoCommandArgsException(GetUsage());
     // The version needs no board.
     if (request == Request::kVersion) return;
+    if (const std::string output = GetOutputPath(); !output.empty()) {
+        try {
+            platform::CheckReplaceablePath(output);
+        } catch (const platform::EReplacedFileError& e) {
+            throw EVeltoCommandArgsException(OutputPathMessage(output, e.Fault()));
+        }
+    }
     const std::string dir = GetShareDir();
     if (dir.empty()) throw EVeltoCommandArgsException(std::string(text::kNoShareDir));
     bool exists = false;

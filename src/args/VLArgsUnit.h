@@ -22,6 +22,10 @@ public:
     // Resolved afresh on every call.
     virtual std::string GetShareDir() const;
 
+    // The /O value: the file the listing is written to, put in place whole; empty for standard
+    // output. Spelled, cased and repeated as /D is.
+    std::string GetOutputPath() const { return Values("/O"); }
+
     Request GetRequest() const;
 
     std::string ClassName() const override { return "TVLArgs"; }
@@ -30,7 +34,8 @@ protected:
     TVLArgs() = default;
 
     // Raises EVeltoCommandArgsException with the help text when there are no switches or help is
-    // asked for, and when a listing's shared directory is not given or does not exist.
+    // asked for, when the /O path cannot take a file (before anything of the board is looked at),
+    // and when a listing's shared directory is not given or does not exist.
     void Validate() override;
 };
 

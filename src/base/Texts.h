@@ -75,6 +75,18 @@ inline constexpr std::string_view kSmbCredentialsWritableAfter = ")\x82\xcd\x8f\
 // An smb:// shared directory on a machine whose SMB client library lacks a call the command needs.
 // libsmbclientが古すぎます。SMBの共有ディレクトリを読むにはSamba 4.13以降のlibsmbclientをインストールしてください
 inline constexpr std::string_view kSmbLibraryTooOld = "libsmbclient\x82\xaa\x8c\xc3\x82\xb7\x82\xac\x82\xdc\x82\xb7\x81" "BSMB\x82\xcc\x8b\xa4\x97L\x83" "f\x83" "B\x83\x8c\x83N\x83g\x83\x8a\x82\xf0\x93\xc7\x82\xde\x82\xc9\x82\xcdSamba 4.13\x88\xc8\x8d~\x82\xcclibsmbclient\x82\xf0\x83" "C\x83\x93\x83X\x83g\x81[\x83\x8b\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2";
+// Precedes the path of /O:; the texts after it: a folder stands there; its folder is not there; an
+// SMB URL (on Linux); another program held the file past the bound (status 99).
+// 出力ファイル(
+inline constexpr std::string_view kOutputFileBefore = "\x8fo\x97\xcd\x83t\x83@\x83" "C\x83\x8b(";
+// )はフォルダーです
+inline constexpr std::string_view kOutputFileIsFolderAfter = ")\x82\xcd\x83t\x83H\x83\x8b\x83_\x81[\x82\xc5\x82\xb7";
+// )を置くフォルダーが見つかりません
+inline constexpr std::string_view kOutputFileNoFolderAfter = ")\x82\xf0\x92u\x82\xad\x83t\x83H\x83\x8b\x83_\x81[\x82\xaa\x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82\xdc\x82\xb9\x82\xf1";
+// )にSMBのURLは使えません。マウントしたフォルダーのパスを指定してください
+inline constexpr std::string_view kOutputFileSmbAfter = ")\x82\xc9SMB\x82\xccURL\x82\xcd\x8eg\x82\xa6\x82\xdc\x82\xb9\x82\xf1\x81" "B\x83}\x83" "E\x83\x93\x83g\x82\xb5\x82\xbd\x83t\x83H\x83\x8b\x83_\x81[\x82\xcc\x83p\x83X\x82\xf0\x8ew\x92\xe8\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2";
+// )は他のプログラムが開いているため置き換えられません
+inline constexpr std::string_view kOutputFileHeldAfter = ")\x82\xcd\x91\xbc\x82\xcc\x83v\x83\x8d\x83O\x83\x89\x83\x80\x82\xaa\x8aJ\x82\xa2\x82\xc4\x82\xa2\x82\xe9\x82\xbd\x82\xdf\x92u\x82\xab\x8a\xb7\x82\xa6\x82\xe7\x82\xea\x82\xdc\x82\xb9\x82\xf1";
 // 電源オフ
 inline constexpr std::string_view kPowerOff = "\x93" "d\x8c\xb9\x83I\x83t";
 // 電源オン
@@ -88,7 +100,7 @@ inline constexpr std::string_view kDayAfterTomorrow = "\x96\xbe\x8c\xe3\x93\xfa"
 // The help text, lines joined by CR LF, none after the last:
 //   Velto君のユーザ一覧を表示します．
 //
-//   VIREZIRIV [/N] [/F] [/I] [/G] [/K] [/B] [/R] [/H] [/T] [/S] [/Q] [/J] [/D:sharedir]
+//   VIREZIRIV [/N] [/F] [/I] [/G] [/K] [/B] [/R] [/H] [/T] [/S] [/Q] [/J] [/D:sharedir] [/O:file]
 //
 //   　/N            名前を表示します
 //   　/F            ファイル名を表示します
@@ -107,12 +119,14 @@ inline constexpr std::string_view kDayAfterTomorrow = "\x96\xbe\x8c\xe3\x93\xfa"
 //
 //   　/D:sharedir   共有ディレクトリのパスを指定します
 //   　　　　　　　　Velto君を使用しているホストでは指定不要です
+//   　/O:file       一覧をファイルに書き出します
+//   　　　　　　　　失敗したときはファイルを変えません
 //
 //                   VIREZIRIV Version 1.0
 inline constexpr std::string_view kUsage =
     "Velto\x8cN\x82\xcc\x83\x86\x81[\x83U\x88\xea\x97\x97\x82\xf0\x95\\\x8e\xa6\x82\xb5\x82\xdc\x82\xb7\x81" "D\r\n"
     "\r\n"
-    "VIREZIRIV [/N] [/F] [/I] [/G] [/K] [/B] [/R] [/H] [/T] [/S] [/Q] [/J] [/D:sharedir]\r\n"
+    "VIREZIRIV [/N] [/F] [/I] [/G] [/K] [/B] [/R] [/H] [/T] [/S] [/Q] [/J] [/D:sharedir] [/O:file]\r\n"
     "\r\n"
     "\x81@/N            \x96\xbc\x91O\x82\xf0\x95\\\x8e\xa6\x82\xb5\x82\xdc\x82\xb7\r\n"
     "\x81@/F            \x83t\x83@\x83" "C\x83\x8b\x96\xbc\x82\xf0\x95\\\x8e\xa6\x82\xb5\x82\xdc\x82\xb7\r\n"
@@ -131,6 +145,8 @@ inline constexpr std::string_view kUsage =
     "\r\n"
     "\x81@/D:sharedir   \x8b\xa4\x97L\x83" "f\x83" "B\x83\x8c\x83N\x83g\x83\x8a\x82\xcc\x83p\x83X\x82\xf0\x8ew\x92\xe8\x82\xb5\x82\xdc\x82\xb7\r\n"
     "\x81@\x81@\x81@\x81@\x81@\x81@\x81@\x81@Velto\x8cN\x82\xf0\x8eg\x97p\x82\xb5\x82\xc4\x82\xa2\x82\xe9\x83z\x83X\x83g\x82\xc5\x82\xcd\x8ew\x92\xe8\x95s\x97v\x82\xc5\x82\xb7\r\n"
+    "\x81@/O:file       \x88\xea\x97\x97\x82\xf0\x83t\x83@\x83" "C\x83\x8b\x82\xc9\x8f\x91\x82\xab\x8fo\x82\xb5\x82\xdc\x82\xb7\r\n"
+    "\x81@\x81@\x81@\x81@\x81@\x81@\x81@\x81@\x8e\xb8\x94s\x82\xb5\x82\xbd\x82\xc6\x82\xab\x82\xcd\x83t\x83@\x83" "C\x83\x8b\x82\xf0\x95\xcf\x82\xa6\x82\xdc\x82\xb9\x82\xf1\r\n"
     "\r\n"
     "                VIREZIRIV Version 1.0";
 
@@ -143,6 +159,7 @@ inline constexpr std::string_view kAllTexts[] = {
     kSmbServerBefore, kSmbShareBefore, kSmbNotFoundAfter, kSmbServerSilentAfter, kSmbShareRefusedAfter,
     kSmbCredentialsBefore, kSmbCredentialsUnreadableAfter, kSmbCredentialsExposedAfter, kSmbCredentialsLineAfter,
     kSmbCredentialsLineEnd, kSmbCredentialsNoUserAfter, kSmbCredentialsWritableAfter, kSmbLibraryTooOld,
+    kOutputFileBefore, kOutputFileIsFolderAfter, kOutputFileNoFolderAfter, kOutputFileSmbAfter, kOutputFileHeldAfter,
 };
 
 }  // namespace vireziriv::text

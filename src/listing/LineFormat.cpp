@@ -8,7 +8,7 @@
 #include "board/DateTime.h"
 #include "board/ReturnWording.h"
 #include "board/VeltoPersonUnit.h"
-#include "platform/Console.h"
+#include "platform/Output.h"
 
 #include <algorithm>
 #include <charconv>
@@ -20,7 +20,7 @@ namespace vireziriv {
 // Where a line goes, piece by piece: straight on to the output, or into a text.
 class LineSink {
 public:
-    explicit LineSink(platform::StandardOutput& out) : out_(&out) {}
+    explicit LineSink(platform::Output& out) : out_(&out) {}
     explicit LineSink(std::string& line) : line_(&line) {}
 
     void operator()(std::string_view piece) const {
@@ -32,7 +32,7 @@ public:
     }
 
 private:
-    platform::StandardOutput* out_ = nullptr;
+    platform::Output* out_ = nullptr;
     std::string* line_ = nullptr;
 };
 
@@ -194,7 +194,7 @@ const LineField kFields[] = {
 
 constexpr std::string_view kJsonSwitch = "/J";
 // Switches that take part in the run but add no field.
-constexpr std::string_view kSettingSwitches[] = {"/Q", "/D", kJsonSwitch};
+constexpr std::string_view kSettingSwitches[] = {"/Q", "/D", "/O", kJsonSwitch};
 
 bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
 
@@ -273,7 +273,7 @@ void LineFormat::BuildJson(const TVeltoPerson& person, const LineSink& sink) {
     json.End();
 }
 
-void LineFormat::Write(const TVeltoPerson& person, platform::StandardOutput& out) {
+void LineFormat::Write(const TVeltoPerson& person, platform::Output& out) {
     if (Build(person, LineSink(out))) out.Write("\r\n");
 }
 

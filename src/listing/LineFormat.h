@@ -11,7 +11,7 @@ namespace vireziriv {
 class TOstrelArgs;
 class TVeltoPerson;
 namespace platform {
-class StandardOutput;
+class Output;
 }
 class LineSink;    // where a line goes
 struct LineField;  // a field that a switch names
@@ -31,7 +31,7 @@ public:
     // Writes the person's line and its CR LF to `out`, or nothing when the line has no text. A long
     // field goes on in pieces rather than as a copy of the line. An invalid switch raises
     // EVeltoCommandArgsException before the line's first byte, as every line holds it.
-    void Write(const TVeltoPerson& person, platform::StandardOutput& out);
+    void Write(const TVeltoPerson& person, platform::Output& out);
 
     // The person's line without its CR LF; empty when it is not written. Raises as Write does.
     std::string Line(const TVeltoPerson& person);

@@ -5,12 +5,15 @@
 #include "base/Exceptions.h"
 #include "base/Texts.h"
 #include "base/Version.h"
+#include "board/ReadingPolicy.h"
 #include "board/VeltoEnvUnit.h"
 #include "listing/LineFormat.h"
 #include "listing/VLListupUnit.h"
 #include "platform/Console.h"
+#include "platform/ReplacedFile.h"
 
 #include <exception>
+#include <optional>
 #include <string>
 
 namespace vireziriv {
@@ -36,13 +39,26 @@ int RunProgram() {
             out.Flush();
             return 0;
         }
+        // The file of /O: is made before the board is read, so that a folder that takes no file
+        // costs no reading; it replaces the old one only once the listing is whole.
+        std::optional<platform::ReplacedFile> file;
+        if (const std::string path = switches.GetOutputPath(); !path.empty()) file.emplace(path);
         const TVeltoEnv env(switches.GetShareDir());
         TVLListup listup(env);
+        if (file) {
+            listup.Execute(*file);
+            file->Commit(kBusyPatience);
+            return 0;
+        }
         platform::StandardOutput out(AsksForJson(switches) ? platform::OutputText::kSafeUtf8
                                                            : platform::OutputText::kCp932);
         listup.Execute(out);
         out.Flush();
         return 0;
+    } catch (const platform::EReplacedFileHeld&) {
+        return Fail(std::string(text::kOutputFileBefore) + TVLArgs::GetInstance().GetOutputPath() +
+                        std::string(text::kOutputFileHeldAfter),
+                    99);
     } catch (const EVeltoCommandArgsException& e) {
         return Fail(e.Message(), 1);
     } catch (const EVeltoCommandFileException& e) {

@@ -11,7 +11,7 @@ TVeltoPersonsList& TVLListup::GetPersons() {
     return *persons_;
 }
 
-void TVLListup::Execute(platform::StandardOutput& out) {
+void TVLListup::Execute(platform::Output& out) {
     const TOstrelArgs& switches = TVLArgs::GetInstance();
     TVeltoPersonsList& persons = GetPersons();
     if (persons.Count() == 0) return;  // no switch is examined

@@ -11,7 +11,7 @@
 namespace vireziriv {
 
 namespace platform {
-class StandardOutput;
+class Output;
 }
 
 class TVLListup : public TPersistent {
@@ -24,7 +24,7 @@ public:
 
     // Writes the listing, a line per person in the format of the switches (LineFormat). An invalid
     // switch raises while the first line is built, before any output.
-    void Execute(platform::StandardOutput& out);
+    void Execute(platform::Output& out);
 
     std::string ClassName() const override { return "TVLListup"; }
 

@@ -1,6 +1,8 @@
 // The process: its arguments, standard output and standard error.
 #pragma once
 
+#include "platform/Output.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,18 +45,18 @@ enum class OutputText {
 // 932 text is shown as TerminalText renders it, converted to the terminal's encoding (the user
 // locale's character set on POSIX, a console's own characters on Windows); safe UTF-8 goes to a POSIX
 // terminal as it is and to a Windows console as its characters.
-class StandardOutput {
+class StandardOutput : public Output {
 public:
     explicit StandardOutput(OutputText text = OutputText::kCp932);
-    ~StandardOutput();  // drops what was not flushed: a failed run writes no more
+    ~StandardOutput() override;  // drops what was not flushed: a failed run writes no more
     StandardOutput(const StandardOutput&) = delete;
     StandardOutput& operator=(const StandardOutput&) = delete;
 
-    void Write(std::string_view bytes);
+    void Write(std::string_view bytes) override;
 
     // Writes out everything written so far; on a terminal, a code page 932 character cut short at the
     // end shows as the bytes it has.
-    void Flush();
+    void Flush() override;
 
 private:
     void Send();
