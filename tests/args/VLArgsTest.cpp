@@ -97,7 +97,7 @@ TEST_F(ListerSwitches, HelpTextIsExact) {
     const std::vector<std::string> expected = {
         Sjis("Velto君のユーザ一覧を表示します．"),
         "",
-        "VIREZIRIV [/N] [/F] [/I] [/G] [/K] [/B] [/R] [/H] [/T] [/S] [/Q] [/J] [/D:sharedir]",
+        "VIREZIRIV [/N] [/F] [/I] [/G] [/K] [/B] [/R] [/H] [/T] [/S] [/Q] [/J] [/D:sharedir] [/O:file]",
         "",
         item("/N", "名前を表示します"),
         item("/F", "ファイル名を表示します"),
@@ -116,6 +116,8 @@ TEST_F(ListerSwitches, HelpTextIsExact) {
         "",
         ideographicSpace + "/D:sharedir   " + Sjis("共有ディレクトリのパスを指定します"),
         eightSpaces + Sjis("Velto君を使用しているホストでは指定不要です"),
+        ideographicSpace + "/O:file       " + Sjis("一覧をファイルに書き出します"),
+        eightSpaces + Sjis("失敗したときはファイルを変えません"),
         "",
         std::string(16, ' ') + "VIREZIRIV Version 1.0",
     };
