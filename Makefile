@@ -1,17 +1,21 @@
-# The two commands that do everything on a fresh machine: `make demo` and `make test`.
+# The two commands that do everything on a fresh machine: `make demo` and `make test`. Each target first
+# installs what it needs and the machine lacks (.ci/install, from the one list .ci/packages, as root or
+# through sudo), or names it in one line and stops.
 .PHONY: all demo test test-windows test-soak test-smb test-aarch64 test-asan test-tsan fuzz release package clean
 
 all: release
 
 release:
+	.ci/install build
 	cmake --preset release
 	cmake --build --preset release
 
 # Lists the sample board with every field; the listing is code page 932, shown here in UTF-8.
 demo: release
-	./build/release/vireziriv /D:examples/board /N /F /I /G /K /B /R /H /P /Q | iconv -f CP932 -t UTF-8
+	./build/release/vireziriv /D:examples/board /N /F /I /G /K /B /R /H /P /T /S /Q | iconv -f CP932 -t UTF-8
 
 test:
+	.ci/install build test
 	cmake --preset dev
 	cmake --build --preset dev
 	ctest --preset dev
@@ -39,6 +43,7 @@ test-smb:
 
 # Every unit and black-box test under AddressSanitizer and UndefinedBehaviorSanitizer (clang).
 test-asan:
+	.ci/install build test clang
 	cmake --preset asan
 	cmake --build --preset asan
 	ctest --preset asan
@@ -47,6 +52,7 @@ test-asan:
 # The boards of one 100 MiB person file are left out: one file is read on one thread, and
 # instrumented, reading it takes a minute.
 test-tsan:
+	.ci/install build test clang
 	cmake --preset tsan
 	cmake --build --preset tsan
 	ctest --preset tsan
@@ -54,6 +60,7 @@ test-tsan:
 # Every fuzz target for FUZZ_SECONDS each (clang's libFuzzer); findings land in build/fuzz/findings.
 FUZZ_SECONDS ?= 60
 fuzz:
+	.ci/install build test clang
 	cmake --preset fuzz
 	cmake --build --preset fuzz
 	tests/fuzz/run-all $(FUZZ_SECONDS)
@@ -67,6 +74,7 @@ fuzz:
 DEBIAN11 ?= $(CURDIR)/build/debian11
 package: export SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null || date +%s)
 package:
+	.ci/install build package root aarch64 wine
 	rm -rf build/package
 	.ci/debian11-root $(DEBIAN11)
 	cmake --preset package-linux --fresh -DVIREZIRIV_DEBIAN11=$(DEBIAN11)
