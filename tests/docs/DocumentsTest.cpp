@@ -161,5 +161,14 @@ TEST(Documents, EveryRelativeLinkAndAnchorLeadsSomewhere) {
     EXPECT_GT(links, 0);
 }
 
+TEST(Documents, ContributingListsEveryPageOfDocs) {
+    const std::string contributing = test::ReadBytes((kProject / "CONTRIBUTING.md").string());
+    for (const auto& entry : fs::directory_iterator(kProject / "docs")) {
+        if (entry.path().extension() != ".md") continue;
+        const std::string link = "(docs/" + entry.path().filename().string() + ")";
+        EXPECT_NE(contributing.find(link), std::string::npos) << "CONTRIBUTING.md does not list " << link;
+    }
+}
+
 }  // namespace
 }  // namespace vireziriv
