@@ -181,11 +181,10 @@ TEST_F(OutputFile, ALinkIsWrittenThroughAsTheShellWritesThroughIt) {
 // holds the file while it reads, so that each run waits for it within the bound.
 TEST_F(OutputFile, AReaderNeverSeesHalfAList) {
     constexpr int kPersons = 5000;
+    constexpr int kRuns = VIREZIRIV_READER_LOOP_RUNS;
 #ifdef _WIN32
-    constexpr int kRuns = 30;
     constexpr auto kReaderPause = std::chrono::milliseconds(20);
 #else
-    constexpr int kRuns = 200;
     constexpr auto kReaderPause = std::chrono::milliseconds(1);
 #endif
     for (int i = 0; i < kPersons; ++i) {
