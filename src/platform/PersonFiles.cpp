@@ -149,14 +149,17 @@ std::size_t PersonFiles::MostReaders() const {
     return std::numeric_limits<std::size_t>::max();
 }
 
-bool PersonFiles::LeadsElsewhere(std::size_t i) const {
+bool NameLeadsElsewhere(std::string_view dir, std::string_view name) {
     // Locally on POSIX a "\\" is a name's own character, and "/" cannot be in one.
 #ifndef _WIN32
-    if (!IsSmbUrl(dir_)) return false;
+    if (!IsSmbUrl(dir)) return false;
+#else
+    static_cast<void>(dir);
 #endif
-    const std::string_view name = Name(i);
     return cp932::Find(name, '\\') != std::string_view::npos || cp932::Find(name, '/') != std::string_view::npos;
 }
+
+bool PersonFiles::LeadsElsewhere(std::size_t i) const { return NameLeadsElsewhere(dir_, Name(i)); }
 
 bool PersonFiles::IsDirectory(std::size_t i) const { return untyped_[i] && DirectoryExists(dir_ + std::string(Name(i))); }
 

@@ -11,6 +11,11 @@
 
 namespace vireziriv::platform {
 
+// Whether a name listed in `dir`, as the command has it, holds a path separator that the file's own
+// name does not: a character that code page 932 shows as "\" (as "¥" is) or "/" in a name that the
+// system or a file server converted. Opened by that name, another path would be looked up.
+bool NameLeadsElsewhere(std::string_view dir, std::string_view name);
+
 // Lists `dir` (ending with the separator) once, when constructed: the names that match *.vlt, on
 // Windows by the platform's wildcard, which also matches a name through its 8.3 alias (e.vltx as
 // E~1.VLT); elsewhere the names ending in ".vlt", ASCII case ignored. Directories are skipped, every
@@ -36,9 +41,7 @@ public:
     // without a mount, each reader holds a connection of its own.
     std::size_t MostReaders() const;
 
-    // Whether file i's name, as the command has it, holds a path separator that the file's own name
-    // does not: a character that code page 932 shows as "\" (as "¥" is) or "/" in a name that the
-    // system or a file server converted. Opened by that name, another path would be looked up.
+    // NameLeadsElsewhere for file i.
     bool LeadsElsewhere(std::size_t i) const;
 
     // Whether entry `i` is a directory after all, which is no person file: asked of the file system

@@ -3,6 +3,7 @@
 #include "platform/SmbPath.h"
 
 #include "platform/Errors.h"
+#include "platform/PersonFiles.h"
 #include "support/Sjis.h"
 
 #include <gtest/gtest.h>
@@ -150,6 +151,31 @@ TEST(SmbPath, NamesFromTheLibraryInCodePage932) {
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(utf8.NameOf(c.name), c.cp932) << c.name;
+}
+
+// A server may list a name that its conversion to code page 932 turns into a path: "¥" becomes "\",
+// and a "/" (which no Samba share can hold) stays. Such a name is never looked up as it reads.
+TEST(SmbPath, ANameThatTheConversionTurnsIntoAPathLeadsElsewhere) {
+    const LibraryText utf8("UTF-8");
+    const std::string board = "smb://s/velto/board/";
+    const struct {
+        std::string listed;
+        std::string cp932;
+        bool elsewhere;
+    } cases[] = {
+        {"山田¥.vlt", Sjis("山田") + "\\.vlt", true},
+        {"a/b.vlt", "a/b.vlt", true},
+        {"..\\x.vlt", "..\\x.vlt", true},
+        {"表ソ.vlt", Sjis("表ソ.vlt"), false},  // trail bytes 0x5C are no separators
+        {"山田.vlt", Sjis("山田.vlt"), false},
+    };
+    for (const auto& c : cases) {
+        const std::string name = utf8.NameOf(c.listed);
+        EXPECT_EQ(name, c.cp932) << c.listed;
+        EXPECT_EQ(NameLeadsElsewhere(board, name), c.elsewhere) << c.listed;
+    }
+    // On a local folder of POSIX, "\" is a name's own character.
+    EXPECT_FALSE(NameLeadsElsewhere("/srv/velto/", "a\\b.vlt"));
 }
 
 TEST(SmbPath, ALibraryThatSpeaksCodePage932) {
