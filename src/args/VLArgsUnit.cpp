@@ -65,6 +65,7 @@ std::string OutputPathMessage(const std::string& path, platform::ReplacedFileFau
     } kAfter[] = {
         {ReplacedFileFault::IsDirectory, text::kOutputFileIsFolderAfter},
         {ReplacedFileFault::NoFolder, text::kOutputFileNoFolderAfter},
+        {ReplacedFileFault::NotAFile, text::kOutputFileNotAFileAfter},
         {ReplacedFileFault::SmbUrl, text::kOutputFileSmbAfter},
     };
     const auto found = std::find_if(std::begin(kAfter), std::end(kAfter), [&](const auto& a) { return a.fault == fault; });

@@ -75,14 +75,17 @@ inline constexpr std::string_view kSmbCredentialsWritableAfter = ")\x82\xcd\x8f\
 // An smb:// shared directory on a machine whose SMB client library lacks a call the command needs.
 // libsmbclientが古すぎます。SMBの共有ディレクトリを読むにはSamba 4.13以降のlibsmbclientをインストールしてください
 inline constexpr std::string_view kSmbLibraryTooOld = "libsmbclient\x82\xaa\x8c\xc3\x82\xb7\x82\xac\x82\xdc\x82\xb7\x81" "BSMB\x82\xcc\x8b\xa4\x97L\x83" "f\x83" "B\x83\x8c\x83N\x83g\x83\x8a\x82\xf0\x93\xc7\x82\xde\x82\xc9\x82\xcdSamba 4.13\x88\xc8\x8d~\x82\xcclibsmbclient\x82\xf0\x83" "C\x83\x93\x83X\x83g\x81[\x83\x8b\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2";
-// Precedes the path of /O:; the texts after it: a folder stands there; its folder is not there; an
-// SMB URL (on Linux); another program held the file past the bound (status 99).
+// Precedes the path of /O:; the texts after it: a folder stands there; its folder is not there;
+// something other than a file (a device) stands there; an SMB URL (on Linux); another program held the
+// file past the bound (status 99).
 // 出力ファイル(
 inline constexpr std::string_view kOutputFileBefore = "\x8fo\x97\xcd\x83t\x83@\x83" "C\x83\x8b(";
 // )はフォルダーです
 inline constexpr std::string_view kOutputFileIsFolderAfter = ")\x82\xcd\x83t\x83H\x83\x8b\x83_\x81[\x82\xc5\x82\xb7";
 // )を置くフォルダーが見つかりません
 inline constexpr std::string_view kOutputFileNoFolderAfter = ")\x82\xf0\x92u\x82\xad\x83t\x83H\x83\x8b\x83_\x81[\x82\xaa\x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82\xdc\x82\xb9\x82\xf1";
+// )はファイルではありません
+inline constexpr std::string_view kOutputFileNotAFileAfter = ")\x82\xcd\x83t\x83@\x83" "C\x83\x8b\x82\xc5\x82\xcd\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1";
 // )にSMBのURLは使えません。マウントしたフォルダーのパスを指定してください
 inline constexpr std::string_view kOutputFileSmbAfter = ")\x82\xc9SMB\x82\xccURL\x82\xcd\x8eg\x82\xa6\x82\xdc\x82\xb9\x82\xf1\x81" "B\x83}\x83" "E\x83\x93\x83g\x82\xb5\x82\xbd\x83t\x83H\x83\x8b\x83_\x81[\x82\xcc\x83p\x83X\x82\xf0\x8ew\x92\xe8\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2";
 // )は他のプログラムが開いているため置き換えられません
@@ -159,7 +162,7 @@ inline constexpr std::string_view kAllTexts[] = {
     kSmbServerBefore, kSmbShareBefore, kSmbNotFoundAfter, kSmbServerSilentAfter, kSmbShareRefusedAfter,
     kSmbCredentialsBefore, kSmbCredentialsUnreadableAfter, kSmbCredentialsExposedAfter, kSmbCredentialsLineAfter,
     kSmbCredentialsLineEnd, kSmbCredentialsNoUserAfter, kSmbCredentialsWritableAfter, kSmbLibraryTooOld,
-    kOutputFileBefore, kOutputFileIsFolderAfter, kOutputFileNoFolderAfter, kOutputFileSmbAfter, kOutputFileHeldAfter,
+    kOutputFileBefore, kOutputFileIsFolderAfter, kOutputFileNoFolderAfter, kOutputFileNotAFileAfter, kOutputFileSmbAfter, kOutputFileHeldAfter,
 };
 
 }  // namespace vireziriv::text

@@ -182,11 +182,20 @@ void CheckReplaceablePath(const std::string& path) {
     const std::string target = FinalTarget(path);
     if (EndsWithSeparator(target) || IsFolder(target)) throw EReplacedFileError(ReplacedFileFault::IsDirectory);
     if (!IsFolder(FolderOf(target))) throw EReplacedFileError(ReplacedFileFault::NoFolder);
+    // /dev/null or a terminal would be replaced by a file of the listing, not written to; stat follows
+    // links that name no path (/dev/stdout to a pipe) as far as the system does.
+    for (const std::string& at : {path, target}) {
+        struct stat info {};
+        if (stat(at.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) throw EReplacedFileError(ReplacedFileFault::NotAFile);
+    }
 }
 
 ReplacedFile::ReplacedFile(std::string path) : path_(std::move(path)), target_(FinalTarget(path_)) {
     struct stat replaced {};
     const bool replaces = stat(target_.c_str(), &replaced) == 0;
+    // A file the user may not write is not replaced either, as a shell's ">" would not write it,
+    // though the folder would let a rename take it away.
+    if (replaces && access(target_.c_str(), W_OK) != 0) Fail("write to", Cause(errno));
     for (int attempt = 0; attempt < 8 && fd_ < 0; ++attempt) {
         temporary_ = TemporaryBeside(target_);
         // A new file is made as a shell's ">" makes it: 0666 less the umask.

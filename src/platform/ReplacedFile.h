@@ -16,6 +16,7 @@ namespace vireziriv::platform {
 enum class ReplacedFileFault {
     IsDirectory,  // a directory stands at the path
     NoFolder,     // the folder it would go into is not there (or is no folder)
+    NotAFile,     // something other than a file stands there (a device, a FIFO), which a rename would take away
     SmbUrl,       // an smb:// URL, which only the board is read from
 };
 

@@ -128,6 +128,8 @@ TEST_F(OutputFile, APathThatCannotTakeTheFileIsRefusedBeforeTheBoardIsRead) {
          text::kOutputFileNoFolderAfter},
 #ifndef _WIN32
         {"an SMB URL", "smb://fileserver/velto/users.csv", text::kOutputFileSmbAfter},
+        {"a device, never replaced", "/dev/null", text::kOutputFileNotAFileAfter},
+        {"a link to a device", "/dev/stdout", text::kOutputFileNotAFileAfter},
         {"a Windows network path", "\\\\fileserver\\velto\\users.csv", text::kOutputFileSmbAfter},
 #endif
     };
