@@ -137,15 +137,11 @@ PersonFiles::PersonFiles(std::string dir) : dir_(std::move(dir)) {
     }
     names_.ShrinkToFit();
     markers_ = ListedMarkers(std::move(markerEntries), names_);
-#ifndef _WIN32
-    if (IsSmbUrl(dir_)) smb::NoteFilesToRead(names_.Count());
-#endif
 }
 
 std::size_t PersonFiles::MostReaders() const {
-#ifndef _WIN32
-    if (IsSmbUrl(dir_)) return smb::MostConnections();
-#endif
+    // The SMB client library reads one file at a time: see SmbFiles.cpp.
+    if (IsSmbUrl(dir_)) return 1;
     return std::numeric_limits<std::size_t>::max();
 }
 

@@ -1,11 +1,6 @@
-// Files and directories of a board on an SMB file server, through Samba's client library.
-//
-// The library is used from several threads at once only as it allows: one context per thread at a
-// time, taken from a pool, each a connection of its own once a call has made it. Creating, setting up
-// and freeing contexts, and every call that may connect (a context's first, and the first after its
-// connection broke or lay idle), run one at a time: connecting touches the library's process-wide
-// state (the user database, the name cache, its configuration), which calls on a connection that is
-// up do not.
+// Files and directories of a board on an SMB file server, through Samba's client library, on one
+// connection that one caller at a time holds: the library corrupts its own memory when two threads
+// are in it at once, even on two contexts.
 #include "platform/SmbFiles.h"
 
 #include "platform/FileServers.h"
@@ -24,7 +19,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -98,47 +92,37 @@ void ProvideCredentials(SMBCCTX* context, const char*, const char*, char* workgr
     copy(password, passwordSize, credentials->password);
 }
 
-bool IsUtf8(const char* charset) { return strcasecmp(charset, "UTF-8") == 0 || strcasecmp(charset, "UTF8") == 0; }
-
-// One context of the library, and so one connection to the server once a call has made it.
-struct Connection {
-    SMBCCTX* context = nullptr;
-    bool connected = false;  // a call succeeded since it was made or last broke
-    bool made = false;       // its first call, which makes the connection, has returned
-    Clock::time_point lastUse{};
-};
-
 class Session;
 
-// A connection lent to one thread for the calls of one task.
+// The session's one connection, held by one caller for the calls of one task: the library is never
+// in two calls at once.
 class Lease {
 public:
-    Lease(Session& session, Connection& connection) : session_(session), connection_(&connection) {}
-    ~Lease();
+    explicit Lease(Session& session);
     Lease(const Lease&) = delete;
     Lease& operator=(const Lease&) = delete;
 
-    // Calls `call` with the context, alone with the library when the call may connect, and notes how
-    // it went by `ok(result)`. Returns the result; error() is the errno of a failure.
+    // Calls `call` with the context (made first where there is none), and notes how it went by
+    // `ok(result)`. Returns the result; error() is the errno of a failure.
     template <class Call, class Ok>
     auto Run(Call call, Ok ok);
 
     int error() const { return error_; }
-    SMBCCTX* Context() const { return connection_->context; }
+    SMBCCTX* Context();
 
     // Takes the last failure as `fault`, and returns the fault it is: on a connection being made,
-    // EINVAL is rather the server refusing one more, a dropped one. A connection that dropped must be
-    // made again; one that could not be made is given up (see Session::GiveUp).
+    // EINVAL is rather the server refusing one, a dropped one. A connection that dropped is made anew
+    // by the next call.
     FileFault Failed(FileFault fault);
 
 private:
     Session& session_;
-    Connection* connection_;
+    std::unique_lock<std::mutex> alone_;
     bool connecting_ = false;
     int error_ = 0;
 };
 
-// The pool of contexts of the whole process, with what every one of them is set up with.
+// The library set up as every context of the command needs it, and the one connection of the run.
 class Session {
 public:
     Session() : library_(LoadSmbLibrary()) {
@@ -149,129 +133,32 @@ public:
         // last context tears its set-up down, and setting it up again reads the configuration again
         // (and leaks a lock of its own). The first one also loads the configuration, which tells the
         // character set of names.
-        {
-            const std::lock_guard alone(libraryMutex_);
-            keeper_ = NewContext();
-        }
-        charset_ = library_.unixCharset ? library_.unixCharset() : "UTF-8";
-        // Samba converts other character sets with conversion handles that every thread shares.
-        most_ = library_.threadsAllowed && IsUtf8(charset_.c_str()) ? kMostConnections : 1;
+        keeper_ = NewContext();
+        text_ = std::make_unique<LibraryText>(library_.unixCharset ? library_.unixCharset() : "UTF-8");
     }
 
-    ~Session() { CloseAll(); }
+    ~Session() {
+        DropConnection();
+        if (keeper_) library_.freeContext(keeper_, 1);
+    }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
     const SmbLibrary& Library() const { return library_; }
-    const std::string& Charset() const { return charset_; }
-    std::size_t Most() const {
-        const std::lock_guard pool(poolMutex_);
-        return most_;
-    }
-
-    // A connection of the pool, a new one while there are fewer than Most(), else the next one given
-    // back.
-    Lease Acquire() {
-        std::unique_lock pool(poolMutex_);
-        given_.wait(pool, [this] { return !idle_.empty() || (all_.size() < most_ && making_ == 0 && WorthAnother()); });
-        if (!idle_.empty()) {
-            Connection* connection = idle_.back();
-            idle_.pop_back();
-            return Lease(*this, *connection);
-        }
-        auto connection = std::make_unique<Connection>();
-        Connection& made = *connection;
-        all_.push_back(std::move(connection));
-        ++making_;
-        pool.unlock();
-        try {
-            const std::lock_guard alone(libraryMutex_);
-            made.context = NewContext();
-        } catch (...) {
-            pool.lock();
-            Remove(made);
-            --making_;
-            given_.notify_all();
-            throw;
-        }
-        return Lease(*this, made);
-    }
-
-    void GiveBack(Connection& connection) {
-        {
-            const std::lock_guard pool(poolMutex_);
-            idle_.push_back(&connection);
-        }
-        given_.notify_one();
-    }
-
-    // A connection that could not be made while others are up: the server takes no more (a limit of
-    // its own, or of the edition of Windows), so the others serve the rest of the run.
-    void GiveUp(Connection& connection) {
-        {
-            const std::lock_guard alone(libraryMutex_);
-            library_.freeContext(connection.context, 1);
-        }
-        const std::lock_guard pool(poolMutex_);
-        Remove(connection);
-        if (!all_.empty()) most_ = all_.size();
-        given_.notify_all();
-    }
-
-    std::mutex& LibraryMutex() { return libraryMutex_; }
-
-    // What connections and reads cost, as measured, and how many files are left to read: a new
-    // connection is made only while it saves more than it costs (see MostConnections).
-    void NoteFirstCall(Connection& connection, bool connected, Clock::duration took) {
-        {
-            const std::lock_guard pool(poolMutex_);
-            connection.made = true;
-            --making_;
-            if (connected) {
-                connectTime_ += took;
-                ++connects_;
-            }
-        }
-        given_.notify_all();
-    }
-    void NoteRead(Clock::duration took) {
-        {
-            const std::lock_guard pool(poolMutex_);
-            readTime_ += took;
-            ++reads_;
-            if (filesToRead_ > 0) --filesToRead_;
-        }
-        given_.notify_all();
-    }
-    void NoteFilesToRead(std::size_t files) {
-        const std::lock_guard pool(poolMutex_);
-        filesToRead_ = files;
-    }
+    const LibraryText& Text() const { return *text_; }
 
     // The sizes the last listing gave, by the command's URL of each file: a file is read into room of
-    // its size without asking the server again.
-    void NoteSizes(std::unordered_map<std::string, std::size_t> sizes) {
-        const std::lock_guard pool(poolMutex_);
-        sizes_ = std::move(sizes);
-    }
+    // its size without asking the server again. Under the connection's lock.
+    void NoteSizes(std::unordered_map<std::string, std::size_t> sizes) { sizes_ = std::move(sizes); }
     std::optional<std::size_t> ListedSize(const std::string& url) const {
-        const std::lock_guard pool(poolMutex_);
         const auto found = sizes_.find(url);
         return found == sizes_.end() ? std::nullopt : std::optional(found->second);
     }
 
-    void CloseAll() {
-        const std::lock_guard alone(libraryMutex_);
-        const std::lock_guard pool(poolMutex_);
-        for (const auto& connection : all_) library_.freeContext(connection->context, 1);
-        all_.clear();
-        idle_.clear();
-        if (keeper_) library_.freeContext(keeper_, 1);
-        keeper_ = nullptr;
-    }
-
 private:
-    // A context set up as every one is; the library lock is held.
+    friend class Lease;
+
+    // A context set up as every one is.
     SMBCCTX* NewContext() {
         SMBCCTX* context = library_.newContext();  // its log level 0, over any smb.conf
         if (!context) throw EFileError(std::string("Cannot create a context of ") + kSmbLibraryFile);
@@ -296,63 +183,40 @@ private:
         return context;
     }
 
-    // Whether one more connection saves more than it costs: with k connections reading the R files
-    // left at F each, one more saves R * F / k - R * F / (k + 1) and costs C, the time to make it,
-    // which the others spend reading. So while k * (k + 1) * C < R * F. The pool lock is held.
-    bool WorthAnother() const {
-        if (all_.empty()) return true;
-        if (reads_ == 0 || connects_ == 0) return false;
-        const double k = static_cast<double>(all_.size());
-        const double c = std::chrono::duration<double>(connectTime_).count() / static_cast<double>(connects_);
-        const double f = std::chrono::duration<double>(readTime_).count() / static_cast<double>(reads_);
-        return k * (k + 1) * c < static_cast<double>(filesToRead_) * f;
-    }
-
-    // The pool lock is held.
-    void Remove(Connection& connection) {
-        std::erase(idle_, &connection);
-        std::erase_if(all_, [&](const auto& c) { return c.get() == &connection; });
+    void DropConnection() {
+        if (context_) library_.freeContext(context_, 1);
+        context_ = nullptr;
+        connected_ = false;
     }
 
     const SmbLibrary& library_;
-    SMBCCTX* keeper_ = nullptr;
     std::unique_ptr<const SmbCredentials> credentials_;  // none for a guest logon
-    std::string charset_;
-    std::mutex libraryMutex_;
-    mutable std::mutex poolMutex_;
-    std::condition_variable given_;
-    std::vector<std::unique_ptr<Connection>> all_;
-    std::vector<Connection*> idle_;  // the last one given back is lent first
-    std::size_t most_ = 1;
-    Clock::duration connectTime_{};
-    std::size_t connects_ = 0;
-    Clock::duration readTime_{};
-    std::size_t reads_ = 0;
-    std::size_t filesToRead_ = 0;
+    SMBCCTX* keeper_ = nullptr;
+    std::unique_ptr<LibraryText> text_;
     std::unordered_map<std::string, std::size_t> sizes_;
-    // Connections made one at a time: another is asked for only once the last one has been made,
-    // with what it cost.
-    std::size_t making_ = 0;
+    std::mutex mutex_;  // the connection's: held by a lease
+    SMBCCTX* context_ = nullptr;
+    bool connected_ = false;  // a call succeeded since the context was made or last broke
+    Clock::time_point lastUse_{};
 };
 
-Lease::~Lease() {
-    if (connection_) session_.GiveBack(*connection_);
+Lease::Lease(Session& session) : session_(session), alone_(session.mutex_) {}
+
+SMBCCTX* Lease::Context() {
+    if (!session_.context_) session_.context_ = session_.NewContext();
+    return session_.context_;
 }
 
 template <class Call, class Ok>
 auto Lease::Run(Call call, Ok ok) {
-    connecting_ = !connection_->connected || Clock::now() - connection_->lastUse > kIdleLimit;
-    std::unique_lock<std::mutex> alone;
-    if (connecting_) alone = std::unique_lock(session_.LibraryMutex());
-    const Clock::time_point start = Clock::now();
+    connecting_ = !session_.connected_ || Clock::now() - session_.lastUse_ > kIdleLimit;
+    SMBCCTX* context = Context();
     errno = 0;
-    auto result = call(connection_->context);
+    auto result = call(context);
     error_ = errno;
-    const bool succeeded = ok(result);
-    if (!connection_->made) session_.NoteFirstCall(*connection_, succeeded, Clock::now() - start);
-    if (succeeded) {
-        connection_->connected = true;
-        connection_->lastUse = Clock::now();
+    if (ok(result)) {
+        session_.connected_ = true;
+        session_.lastUse_ = Clock::now();
     } else if (error_ == 0) {
         error_ = EIO;  // a failure that left no errno
     }
@@ -362,13 +226,9 @@ auto Lease::Run(Call call, Ok ok) {
 FileFault Lease::Failed(FileFault fault) {
     if (connecting_ && error_ == EINVAL) fault = FileFault::Dropped;
     if (fault == FileFault::Dropped) {
-        connection_->connected = false;
-        if (connecting_) {
-            Connection* given = connection_;
-            // Taken back before the session frees it, so that the lease gives back nothing.
-            connection_ = nullptr;
-            session_.GiveUp(*given);
-        }
+        session_.connected_ = false;
+        // One that could not be made is made anew by the next call.
+        if (connecting_) session_.DropConnection();
     }
     return fault;
 }
@@ -391,12 +251,6 @@ Session& TheSession() {
     return *SessionSlot();
 }
 
-// The library's text, one converter per thread.
-const LibraryText& TextOf(const Session& session) {
-    thread_local const LibraryText text(session.Charset());
-    return text;
-}
-
 [[noreturn]] void Raise(std::string_view doing, const std::string& url, int error, FileFault fault) {
     throw EFileError(std::string(doing) + " \"" + url + "\". " + std::strerror(error), fault);
 }
@@ -415,10 +269,9 @@ int Stat(Lease& lease, const std::string& libraryUrl, struct stat& info) {
 void ReadWholeFile(const std::string& url, std::string& bytes) {
     Session& session = TheSession();
     const SmbLibrary& library = session.Library();
-    const std::optional<std::string> libraryUrl = TextOf(session).UrlOf(url);
+    const std::optional<std::string> libraryUrl = session.Text().UrlOf(url);
     if (!libraryUrl) Raise("Cannot open file", url, EINVAL, FileFault::Unreadable);
-    Lease lease = session.Acquire();
-    const Clock::time_point start = Clock::now();
+    Lease lease(session);
     SMBCFILE* file = lease.Run([&](SMBCCTX* c) { return library.open(c)(c, libraryUrl->c_str(), O_RDONLY, 0); },
                                [](SMBCFILE* f) { return f != nullptr; });
     if (!file) {
@@ -427,7 +280,7 @@ void ReadWholeFile(const std::string& url, std::string& bytes) {
         // Not found is believed at once; it is the directory's own when that has gone too.
         if (fault == FileFault::Gone) {
             struct stat info {};
-            const std::string directory = *TextOf(session).UrlOf(DirectoryOf(url));
+            const std::string directory = *session.Text().UrlOf(DirectoryOf(url));
             if (Stat(lease, directory, info) != 0 && IsNotFound(lease.error())) fault = FileFault::DirectoryGone;
         }
         Raise("Cannot open file", url, error, fault);
@@ -465,15 +318,14 @@ void ReadWholeFile(const std::string& url, std::string& bytes) {
         Raise("Cannot read file", url, failed.error, failed.fault);
     }
     lease.Run([&](SMBCCTX* c) { return library.close(c)(c, file); }, Succeeded);
-    session.NoteRead(Clock::now() - start);
 }
 
 bool FileExists(const std::string& url) {
     Session& session = TheSession();
     // A name that has no form on the server names nothing there.
-    const std::optional<std::string> libraryUrl = TextOf(session).UrlOf(url);
+    const std::optional<std::string> libraryUrl = session.Text().UrlOf(url);
     if (!libraryUrl) return false;
-    Lease lease = session.Acquire();
+    Lease lease(session);
     struct stat info {};
     if (Stat(lease, *libraryUrl, info) == 0) return !S_ISDIR(info.st_mode);
     if (IsNotFound(lease.error())) return false;
@@ -515,9 +367,9 @@ bool DirectoryExists(const std::string& url) {
     const SmbPath parts = ParseSmbPath(url);
     if (parts.server.empty() || parts.share.empty()) return false;  // no share: no directory of files
     Session& session = TheSession();
-    const std::optional<std::string> libraryUrl = TextOf(session).UrlOf(url);
+    const std::optional<std::string> libraryUrl = session.Text().UrlOf(url);
     if (!libraryUrl) return false;
-    Lease lease = session.Acquire();
+    Lease lease(session);
     struct stat info {};
     if (Stat(lease, *libraryUrl, info) == 0) return S_ISDIR(info.st_mode);
     int error = lease.error();
@@ -526,7 +378,7 @@ bool DirectoryExists(const std::string& url) {
     // again.
     if (error == ENOENT || error == EACCES || error == EPERM) {
         const std::optional<std::string> shareUrl =
-            TextOf(session).UrlOf("smb://" + parts.server + "/" + parts.share + "/");
+            session.Text().UrlOf("smb://" + parts.server + "/" + parts.share + "/");
         if (!shareUrl || Stat(lease, *shareUrl, info) == 0) return false;
         error = lease.error();
     }
@@ -537,9 +389,9 @@ bool DirectoryExists(const std::string& url) {
 std::vector<ListedEntry> ListDirectory(const std::string& url) {
     Session& session = TheSession();
     const SmbLibrary& library = session.Library();
-    const std::optional<std::string> libraryUrl = TextOf(session).UrlOf(url);
+    const std::optional<std::string> libraryUrl = session.Text().UrlOf(url);
     if (!libraryUrl) Raise("Cannot list directory", url, ENOENT, FileFault::DirectoryGone);
-    Lease lease = session.Acquire();
+    Lease lease(session);
     // The library asks the server for the whole listing here, and hands it over from memory after.
     SMBCFILE* dir = lease.Run([&](SMBCCTX* c) { return library.opendir(c)(c, libraryUrl->c_str()); },
                               [](SMBCFILE* d) { return d != nullptr; });
@@ -549,7 +401,7 @@ std::vector<ListedEntry> ListDirectory(const std::string& url) {
     }
     std::vector<ListedEntry> entries;
     std::unordered_map<std::string, std::size_t> sizes;
-    const LibraryText& text = TextOf(session);
+    const LibraryText& text = session.Text();
     SMBCCTX* context = lease.Context();
     while (const libsmb_file_info* info = library.readdirplus(context)(context, dir)) {
         const std::string_view name = info->name ? info->name : "";
@@ -568,10 +420,6 @@ std::vector<ListedEntry> ListDirectory(const std::string& url) {
     session.NoteSizes(std::move(sizes));
     return entries;
 }
-
-std::size_t MostConnections() { return TheSession().Most(); }
-
-void NoteFilesToRead(std::size_t files) { TheSession().NoteFilesToRead(files); }
 
 void CloseConnections() {
     const std::lock_guard lock(SessionMutex());

@@ -14,13 +14,6 @@
 
 namespace vireziriv::platform::smb {
 
-// Connections to one server at once, at most. One: Debian's libsmbclient (Samba 4.17) corrupts its
-// own memory when two threads make calls on two contexts at once, its thread functions installed or
-// not (a listing of a 120-person board crashed or hung 17 times in 600 on 16 connections, never on
-// one). Calls one at a time from any thread are sound. The pool below stays ready for a library that
-// can be trusted with more: a server that refuses a connection sets the limit for the rest of the run.
-inline constexpr std::size_t kMostConnections = 1;
-
 // How long a request may wait for the server's answer before the connection counts as dropped. The
 // library's own limit on setting up a connection is 20 s.
 inline constexpr std::chrono::milliseconds kRequestTimeout{10000};
@@ -45,19 +38,7 @@ bool DirectoryExists(const std::string& url);
 // for no access.
 std::vector<ListedEntry> ListDirectory(const std::string& url);
 
-// How many readers may hold a connection at once: kMostConnections, or one where the library cannot
-// be used from several threads. Below that, a reader is given a new connection only while one more
-// saves more than it costs: connections are made one after another, each costing C (a logon, and on
-// Samba a process of the server), while those made read the R files left at F each, so one more is
-// worth it while k * (k + 1) * C < R * F for k connections (C and F as measured so far, R as the
-// listing told). A board of a dozen persons on a LAN is read on the connection it was listed on, one
-// of hundreds behind a slow link on many; a reader beyond those waits for a connection to be free.
-std::size_t MostConnections();
-
-// Tells how many files of the directory listed last are about to be read.
-void NoteFilesToRead(std::size_t files);
-
-// Frees every connection; the next call opens new ones. No other call may be running.
+// Frees the connection; the next call opens a new one. No other call may be running.
 void CloseConnections();
 
 }  // namespace vireziriv::platform::smb

@@ -6,81 +6,11 @@
 #include "platform/Errors.h"
 
 #include <dlfcn.h>
-#include <pthread.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <new>
 
 namespace vireziriv::platform {
 namespace {
-
-// The thread functions of Samba's utility library (smb_thread_set_functions), which its client
-// library's own smbc_thread_posix would install but Debian's build leaves out. Without them the
-// library keeps one stack of temporary memory for the whole process and runs its set-up again for
-// every context, so two threads in it at once corrupt each other. The layout is that of Samba's
-// lib/util/smb_threads.h, unchanged from 2009 to this day; from Samba 4.23 on the stack is per thread
-// by itself and the functions only guard the set-up.
-struct SambaThreadFunctions {
-    int (*createMutex)(const char* name, void** lock, const char* location);
-    void (*destroyMutex)(void* lock, const char* location);
-    int (*lockMutex)(void* lock, int lockType, const char* location);
-    int (*createKey)(const char* name, void** key, const char* location);
-    void (*destroyKey)(void** key, const char* location);
-    int (*setValue)(void* key, const void* value, const char* location);
-    void* (*getValue)(void* key, const char* location);
-};
-constexpr int kSambaUnlock = 2;  // the lock type that unlocks; the other locks
-
-int CreateMutex(const char*, void** lock, const char*) {
-    auto* mutex = new (std::nothrow) pthread_mutex_t;
-    if (!mutex) return ENOMEM;
-    pthread_mutex_init(mutex, nullptr);
-    *lock = mutex;
-    return 0;
-}
-
-void DestroyMutex(void* lock, const char*) {
-    auto* mutex = static_cast<pthread_mutex_t*>(lock);
-    pthread_mutex_destroy(mutex);
-    delete mutex;
-}
-
-int LockMutex(void* lock, int lockType, const char*) {
-    auto* mutex = static_cast<pthread_mutex_t*>(lock);
-    return lockType == kSambaUnlock ? pthread_mutex_unlock(mutex) : pthread_mutex_lock(mutex);
-}
-
-int CreateKey(const char*, void** key, const char*) {
-    auto* created = new (std::nothrow) pthread_key_t;
-    if (!created) return ENOMEM;
-    if (const int error = pthread_key_create(created, nullptr)) {
-        delete created;
-        return error;
-    }
-    *key = created;
-    return 0;
-}
-
-void DestroyKey(void** key, const char*) {
-    if (!*key) return;
-    auto* created = static_cast<pthread_key_t*>(*key);
-    pthread_key_delete(*created);
-    delete created;
-    *key = nullptr;
-}
-
-// Samba asks for its stack's value before it creates the key: nothing is there yet.
-int SetValue(void* key, const void* value, const char*) {
-    return key ? pthread_setspecific(*static_cast<pthread_key_t*>(key), value) : EINVAL;
-}
-
-void* GetValue(void* key, const char*) {
-    return key ? pthread_getspecific(*static_cast<pthread_key_t*>(key)) : nullptr;
-}
-
-constexpr SambaThreadFunctions kThreadFunctions = {CreateMutex, DestroyMutex, LockMutex, CreateKey,
-                                                   DestroyKey,  SetValue,     GetValue};
 
 // The library's log, which would otherwise go to standard output: nothing of it is kept.
 void DropLog(void*, int, const char*) {}
@@ -126,10 +56,8 @@ SmbLibrary Load() {
     Require(handle, "smbc_getFunctionClosedir", library.closedir);
     void (*setLogCallback)(SMBCCTX*, void*, smbc_debug_callback_fn) = nullptr;
     Require(handle, "smbc_setLogCallback", setLogCallback);
-    // Optional, from the libraries it brings in: Samba's configuration, and the thread functions.
+    // Optional, from the libraries it brings in: Samba's configuration.
     library.unixCharset = Look<const char* (*)()>(handle, "lp_unix_charset");
-    const auto setThreadFunctions = Look<int (*)(const SambaThreadFunctions*)>(handle, "smb_thread_set_functions");
-    library.threadsAllowed = setThreadFunctions && setThreadFunctions(&kThreadFunctions) == 0;
 
     // Before the first context, whose set-up logs to standard output until told otherwise; the
     // callback is the library's for the whole process, whatever context it is given.

@@ -39,11 +39,6 @@ struct SmbLibrary {
     // Samba's configuration's character set, which names reach and leave the library in; asked once
     // the first context exists, "UTF-8" (Samba's default) where the call is missing.
     const char* (*unixCharset)();
-
-    // Whether contexts may be used on several threads at once (one thread each): the library keeps
-    // per-thread state only once the thread functions are installed, and before Samba 4.23 only the
-    // caller can install them.
-    bool threadsAllowed = false;
 };
 
 // The library, loaded and prepared on the first call (which no other thread may make at the same
