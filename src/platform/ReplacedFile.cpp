@@ -23,7 +23,6 @@ namespace vireziriv::platform {
 namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
-constexpr std::chrono::milliseconds kHeldPause{100};
 
 // What tells this run's file from any other's, a crashed run's included: the process and a number no
 // run repeats.
@@ -69,6 +68,8 @@ std::string TemporaryBeside(const std::string& target) {
 }
 
 #ifdef _WIN32
+
+constexpr std::chrono::milliseconds kHeldPause{100};
 
 std::string Cause(DWORD error) { return "(error " + std::to_string(error) + ")"; }
 
