@@ -39,28 +39,35 @@ std::string RunMark() {
     return mark;
 }
 
-// The folder part of `path` (without its last separator) and the name, code page 932 characters
-// stepped over: a trail byte may be a backslash's.
+// The folder part of `path` (without its last separator) and the name. On Windows code page 932
+// characters are stepped over, since a trail byte may be a backslash's; on POSIX the system splits
+// paths at every "/" byte, which no trail byte is.
 #ifdef _WIN32
 constexpr std::string_view kSeparators = "\\/";
+
+std::size_t LastSeparator(const std::string& path) { return cp932::FindLastOf(path, kSeparators); }
+
+bool EndsWithSeparator(const std::string& path) {
+    return !path.empty() && cp932::LastCharStart(path) == path.size() - 1 &&
+           kSeparators.find(path.back()) != std::string_view::npos;
+}
 #else
 constexpr std::string_view kSeparators = "/";
+
+std::size_t LastSeparator(const std::string& path) { return path.rfind('/'); }
+
+bool EndsWithSeparator(const std::string& path) { return !path.empty() && path.back() == '/'; }
 #endif
 
 std::string FolderOf(const std::string& path) {
-    const std::size_t p = cp932::FindLastOf(path, kSeparators);
+    const std::size_t p = LastSeparator(path);
     if (p == std::string::npos) return ".";
     return p == 0 ? path.substr(0, 1) : path.substr(0, p);
 }
 
 std::string NameOf(const std::string& path) {
-    const std::size_t p = cp932::FindLastOf(path, kSeparators);
+    const std::size_t p = LastSeparator(path);
     return p == std::string::npos ? path : path.substr(p + 1);
-}
-
-bool EndsWithSeparator(const std::string& path) {
-    return !path.empty() && cp932::LastCharStart(path) == path.size() - 1 &&
-           kSeparators.find(path.back()) != std::string_view::npos;
 }
 
 std::string TemporaryBeside(const std::string& target) {

@@ -1,5 +1,5 @@
 // Fuzzes the lister's switches, as the process arguments give them: validation, help and version
-// switches and the shared directory, then the line of a known person, comma-separated or JSON, against the switch rules
+// switches, the output file and the shared directory (nothing is written: the run is not started), then the line of a known person, comma-separated or JSON, against the switch rules
 // applied one by one.
 #include "Fuzz.h"
 #include "args/VLArgsUnit.h"
@@ -88,12 +88,32 @@ std::optional<Field> FieldOf(std::string_view name) {
 
 constexpr const char* kEveryField[] = {"/N", "/F", "/I", "/G", "/K", "/B", "/R", "/H", "/P", "/T", "/S"};
 
-// The value of the first /D switch, empty without one.
-std::string ShareDirOf(const std::vector<std::string>& args) {
+// The value of the first switch of that name (/D, /O), in any case; empty without one.
+std::string ValueOf(const std::vector<std::string>& args, std::string_view name) {
     for (const auto& a : args) {
-        if (SameIgnoringAsciiCase(NameOf(a), "/D")) return a.substr(3);
+        if (SameIgnoringAsciiCase(NameOf(a), name)) return a.substr(3);
     }
     return {};
+}
+
+std::string ShareDirOf(const std::vector<std::string>& args) { return ValueOf(args, "/D"); }
+
+// What an /O path that cannot take the listing's file is refused with, by the rules as written: an SMB
+// path; a folder (or a path ending in "/"); a folder that is not there; something other than a file.
+std::optional<std::string> ExpectedOutputRefusal(const std::string& path) {
+    namespace fs = std::filesystem;
+    if (path.empty()) return std::nullopt;
+    const auto refused = [&](std::string_view after) {
+        return std::string(text::kOutputFileBefore) + path + std::string(after);
+    };
+    if (platform::IsSmbUrl(path) || path.starts_with("\\\\")) return refused(text::kOutputFileSmbAfter);
+    std::error_code ignored;
+    if (path.back() == '/' || fs::is_directory(path, ignored)) return refused(text::kOutputFileIsFolderAfter);
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    if (!fs::is_directory(folder, ignored)) return refused(text::kOutputFileNoFolderAfter);
+    if (fs::exists(path, ignored) && !fs::is_regular_file(path, ignored)) return refused(text::kOutputFileNotAFileAfter);
+    return std::nullopt;
 }
 
 // What validation says of the arguments, or nothing when they pass.
@@ -105,6 +125,7 @@ std::optional<std::string> ExpectedValidation(const std::vector<std::string>& ar
         if (name == "/?" || name == "--help") return std::string(text::kUsage);
         if (name == "--version") return std::nullopt;
     }
+    if (auto refusal = ExpectedOutputRefusal(ValueOf(args, "/O"))) return refusal;
     const std::string dir = ShareDirOf(args);
     if (dir.empty()) return std::string(text::kNoShareDir);
     std::error_code ignored;
@@ -124,7 +145,7 @@ std::string ExpectedLine(const std::vector<std::string>& args, bool& invalid) {
     bool first = true;
     for (const auto& a : args) {
         const std::string name(NameOf(a).empty() ? std::string_view(a) : NameOf(a));
-        if (name == "/Q" || name == "/D" || name == "/J") continue;
+        if (name == "/Q" || name == "/D" || name == "/O" || name == "/J") continue;
         const auto field = FieldOf(name);
         if (!field) {
             invalid = true;
