@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -218,6 +219,7 @@ TEST_F(OutputFile, AReaderNeverSeesHalfAList) {
     }
     done = true;
     reader.join();
+    std::printf("reader loop: %d runs, %d reads, %d torn\n", kRuns, reads.load(), torn.load());
     EXPECT_EQ(failed, 0);
     EXPECT_EQ(torn.load(), 0) << "of " << reads.load() << " reads";
     EXPECT_GT(reads.load(), kRuns) << "the reader met the runs";
