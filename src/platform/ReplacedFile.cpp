@@ -70,8 +70,17 @@ std::string NameOf(const std::string& path) {
     return p == std::string::npos ? path : path.substr(p + 1);
 }
 
+// The run's file beside `target`: hidden, and named after it as far as a name's 255 bytes leave room
+// for the run's mark (a whole character's bytes at most).
 std::string TemporaryBeside(const std::string& target) {
-    return FolderOf(target) + std::string(1, kSeparators.front()) + "." + NameOf(target) + "." + RunMark() + ".tmp";
+    constexpr std::size_t kMostOfTheName = 200;
+    const std::string name = NameOf(target);
+    std::size_t kept = 0;
+    while (kept < name.size() && kept + cp932::CharLength(name, kept) <= kMostOfTheName) {
+        kept += cp932::CharLength(name, kept);
+    }
+    return FolderOf(target) + std::string(1, kSeparators.front()) + "." + name.substr(0, kept) + "." + RunMark() +
+           ".tmp";
 }
 
 #ifdef _WIN32

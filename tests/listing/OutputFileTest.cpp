@@ -83,6 +83,18 @@ TEST_F(OutputFile, HoldsWhatStandardOutputGetsAndNothingElse) {
     }
 }
 
+#ifndef _WIN32
+// A name as long as the file system takes is written too: the run's own file beside it is named
+// within the same bound. (Windows' bound is the whole path's.)
+TEST_F(OutputFile, ANameOfTheLongestLength) {
+    const std::string name(250, 'x');
+    const auto r = Run({"/N", Sample(), "/O:" + out.PathOf(name)});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(test::ReadBytes(out.PathOf(name)), Run({"/N", Sample()}).out);
+    EXPECT_EQ(test::ListDirectory(out.Path()).size(), 1u);
+}
+#endif
+
 TEST_F(OutputFile, AFailedRunLeavesTheOldFileAsItWas) {
     out.Write("users.csv", kOldList);
     board.Write("yamada.vlt", Sjis("やまだ\r\n山田\r\n"));
