@@ -214,12 +214,18 @@ TEST_F(OutputFile, AReaderNeverSeesHalfAList) {
     for (const auto& args : lists) expected.push_back(Run(args).out);
     out.Write("users.csv", kOldList);
     std::atomic<bool> done{false};
-    std::atomic<int> reads{0}, torn{0};
+    std::atomic<int> reads{0}, unopened{0}, torn{0};
     std::thread reader([&] {
         while (!done) {
+            // No list is empty: nothing read is an open that failed, as one may on Windows while the
+            // file is being replaced, never half a list.
             const std::string seen = test::ReadBytes(Target());
-            ++reads;
-            if (seen != kOldList && seen != expected[0] && seen != expected[1]) ++torn;
+            if (seen.empty()) {
+                ++unopened;
+            } else {
+                ++reads;
+                if (seen != kOldList && seen != expected[0] && seen != expected[1]) ++torn;
+            }
             std::this_thread::sleep_for(kReaderPause);
         }
     });
@@ -231,7 +237,8 @@ TEST_F(OutputFile, AReaderNeverSeesHalfAList) {
     }
     done = true;
     reader.join();
-    std::printf("reader loop: %d runs, %d reads, %d torn\n", kRuns, reads.load(), torn.load());
+    std::printf("reader loop: %d runs, %d reads, %d torn, %d opens refused\n", kRuns, reads.load(), torn.load(),
+                unopened.load());
     EXPECT_EQ(failed, 0);
     EXPECT_EQ(torn.load(), 0) << "of " << reads.load() << " reads";
     EXPECT_GT(reads.load(), kRuns) << "the reader met the runs";
