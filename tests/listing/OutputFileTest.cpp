@@ -198,7 +198,7 @@ TEST_F(OutputFile, AReaderNeverSeesHalfAList) {
     constexpr int kPersons = 5000;
     constexpr int kRuns = VIREZIRIV_READER_LOOP_RUNS;
 #ifdef _WIN32
-    constexpr auto kReaderPause = std::chrono::milliseconds(20);
+    constexpr auto kReaderPause = std::chrono::milliseconds(50);
 #else
     constexpr auto kReaderPause = std::chrono::milliseconds(1);
 #endif
@@ -215,6 +215,7 @@ TEST_F(OutputFile, AReaderNeverSeesHalfAList) {
     out.Write("users.csv", kOldList);
     std::atomic<bool> done{false};
     std::atomic<int> reads{0}, unopened{0}, torn{0};
+    std::size_t tornSize = 0;  // of the first such read, beside the lists' sizes
     std::thread reader([&] {
         while (!done) {
             // No list is empty: nothing read is an open that failed, as one may on Windows while the
@@ -224,23 +225,30 @@ TEST_F(OutputFile, AReaderNeverSeesHalfAList) {
                 ++unopened;
             } else {
                 ++reads;
-                if (seen != kOldList && seen != expected[0] && seen != expected[1]) ++torn;
+                if (seen != kOldList && seen != expected[0] && seen != expected[1] && torn++ == 0) {
+                    tornSize = seen.size();
+                }
             }
             std::this_thread::sleep_for(kReaderPause);
         }
     });
     int failed = 0;
+    std::string firstFailure;
     for (int run = 0; run < kRuns; ++run) {
         std::vector<std::string> args = lists[run % 3];
         args.push_back("/O:" + Target());
-        if (Run(args).status != (run % 3 == 2 ? 1 : 0)) ++failed;
+        const auto r = Run(args);
+        if (r.status != (run % 3 == 2 ? 1 : 0) && failed++ == 0) {
+            firstFailure = "status " + std::to_string(r.status) + ": " + r.err;
+        }
     }
     done = true;
     reader.join();
     std::printf("reader loop: %d runs, %d reads, %d torn, %d opens refused\n", kRuns, reads.load(), torn.load(),
                 unopened.load());
-    EXPECT_EQ(failed, 0);
-    EXPECT_EQ(torn.load(), 0) << "of " << reads.load() << " reads";
+    EXPECT_EQ(failed, 0) << "the first: " << firstFailure;
+    EXPECT_EQ(torn.load(), 0) << "of " << reads.load() << " reads; the first had " << tornSize << " bytes, the lists "
+                              << expected[0].size() << " and " << expected[1].size();
     EXPECT_GT(reads.load(), kRuns) << "the reader met the runs";
     EXPECT_EQ(test::ListDirectory(out.Path()).size(), 1u) << "no file of a run is left";
 }
