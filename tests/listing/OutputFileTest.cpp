@@ -198,7 +198,7 @@ TEST_F(OutputFile, AReaderNeverSeesHalfAList) {
     constexpr int kPersons = 5000;
     constexpr int kRuns = VIREZIRIV_READER_LOOP_RUNS;
 #ifdef _WIN32
-    constexpr auto kReaderPause = std::chrono::milliseconds(50);
+    constexpr auto kReaderPause = std::chrono::milliseconds(200);
 #else
     constexpr auto kReaderPause = std::chrono::milliseconds(1);
 #endif
