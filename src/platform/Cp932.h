@@ -43,6 +43,13 @@ constexpr std::size_t Find(std::string_view s, char c, std::size_t from = 0) {
     return std::string_view::npos;
 }
 
+// `text` without the spaces and tabs at its ends; neither is ever a trail byte.
+constexpr std::string_view TrimBlanks(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
 // Start of the last character of a non-empty text.
 constexpr std::size_t LastCharStart(std::string_view s) {
     std::size_t last = 0;

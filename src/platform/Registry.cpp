@@ -58,12 +58,6 @@ std::string SettingFilePath() {
     return {};
 }
 
-std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
-}
-
 }  // namespace
 
 std::string ReadBoardShareDir() { return ReadBoardSetting("ShareDir"); }
@@ -90,8 +84,8 @@ std::string ReadBoardSetting(std::string_view name, SettingBlanks blanks) {
             std::string_view key = line.substr(0, eq);
             std::string_view value = line.substr(eq + 1);
             if (blanks == SettingBlanks::Trimmed) {
-                key = TrimBlanks(key);
-                value = TrimBlanks(value);
+                key = cp932::TrimBlanks(key);
+                value = cp932::TrimBlanks(value);
             }
             if (cp932::EqualsIgnoringAsciiCase(key, name)) return std::string(value);
         }

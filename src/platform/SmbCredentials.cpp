@@ -32,12 +32,6 @@ struct WipedText {
     ~WipedText() { Wipe(bytes); }
 };
 
-std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
-}
-
 [[noreturn]] void RaiseUnreadable(const std::string& path, int error) {
     throw EShareError("Cannot read the credentials file \"" + path + "\". " + std::strerror(error),
                       ShareFault::CredentialsUnreadable, path);
@@ -110,14 +104,14 @@ SmbCredentials ParseSmbCredentials(std::string_view text, const std::string& pat
         start = end + 1;
         ++number;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        const std::string_view trimmed = TrimBlanks(line);
+        const std::string_view trimmed = cp932::TrimBlanks(line);
         if (trimmed.empty() || trimmed.front() == '#' || trimmed.front() == ';') continue;
         // A line misread is a logon misread: a guest's, or someone else's. Named by its number alone,
         // since its text may be the password.
         const std::size_t eq = line.find('=');
         std::string* into = nullptr;
         if (eq != std::string_view::npos) {
-            const std::string_view name = TrimBlanks(line.substr(0, eq));
+            const std::string_view name = cp932::TrimBlanks(line.substr(0, eq));
             for (const auto& [known, field] : {std::pair{"username", &credentials.username},
                                                std::pair{"password", &credentials.password},
                                                std::pair{"domain", &credentials.domain}}) {
