@@ -7,7 +7,7 @@
 #include "platform/Files.h"
 #include "platform/Registry.h"
 #include "platform/ReplacedFile.h"
-#include "platform/SmbPath.h"
+#include "platform/smb/SmbPath.h"
 
 #include <algorithm>
 #include <iterator>

@@ -5,8 +5,8 @@
 #include "platform/AppendRead.h"
 #include "platform/Errors.h"
 #include "platform/Owned.h"
-#include "platform/SmbFiles.h"
-#include "platform/SmbPath.h"
+#include "platform/smb/SmbFiles.h"
+#include "platform/smb/SmbPath.h"
 #include "platform/SystemFaults.h"
 
 #ifdef _WIN32

@@ -4,8 +4,8 @@
 #include "platform/Cp932.h"
 #include "platform/Files.h"
 #include "platform/Owned.h"
-#include "platform/SmbFiles.h"
-#include "platform/SmbPath.h"
+#include "platform/smb/SmbFiles.h"
+#include "platform/smb/SmbPath.h"
 #include "platform/SystemFaults.h"
 
 #include <limits>
@@ -140,8 +140,10 @@ PersonFiles::PersonFiles(std::string dir) : dir_(std::move(dir)) {
 }
 
 std::size_t PersonFiles::MostReaders() const {
-    // The SMB client library reads one file at a time: see SmbFiles.cpp.
-    if (IsSmbUrl(dir_)) return 1;
+    // No more than the connections: a reader beyond them would only wait for one.
+#ifndef _WIN32
+    if (IsSmbUrl(dir_)) return smb::kMostConnections;
+#endif
     return std::numeric_limits<std::size_t>::max();
 }
 

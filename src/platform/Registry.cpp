@@ -10,7 +10,7 @@
 #else
 #include "platform/Cp932.h"
 #include "platform/Files.h"
-#include "platform/SmbPath.h"
+#include "platform/smb/SmbPath.h"
 
 #include <cstdlib>
 #endif

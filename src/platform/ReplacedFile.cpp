@@ -2,7 +2,7 @@
 #include "platform/ReplacedFile.h"
 
 #include "platform/Cp932.h"
-#include "platform/SmbPath.h"
+#include "platform/smb/SmbPath.h"
 
 #include <random>
 #include <thread>

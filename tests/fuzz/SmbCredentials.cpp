@@ -2,7 +2,7 @@
 // number, and no refusal repeats anything of the text.
 #include "Fuzz.h"
 #include "platform/Errors.h"
-#include "platform/SmbCredentials.h"
+#include "platform/smb/SmbCredentials.h"
 
 #include <string>
 

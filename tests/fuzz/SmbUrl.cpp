@@ -2,7 +2,7 @@
 // user part never gets past the check, and nothing of what is refused reaches a message.
 #include "Fuzz.h"
 #include "platform/Errors.h"
-#include "platform/SmbPath.h"
+#include "platform/smb/SmbPath.h"
 
 #include <string>
 

@@ -9,7 +9,7 @@
 #include "listing/LineFormat.h"
 #include "platform/Cp932.h"
 #include "platform/Files.h"
-#include "platform/SmbPath.h"
+#include "platform/smb/SmbPath.h"
 #include "support/SwitchesSlot.h"
 #include "support/TempDir.h"
 

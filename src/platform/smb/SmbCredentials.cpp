@@ -1,5 +1,5 @@
 // Credentials for an SMB file server: the file the user named, checked as ssh checks a key.
-#include "platform/SmbCredentials.h"
+#include "platform/smb/SmbCredentials.h"
 
 #ifndef _WIN32
 

@@ -1,5 +1,5 @@
 // Samba's client library, loaded at run time with dlopen, its calls looked up with dlsym.
-#include "platform/SmbLibrary.h"
+#include "platform/smb/SmbLibrary.h"
 
 #ifndef _WIN32
 

@@ -1,5 +1,5 @@
 // Credentials for an SMB file server: where the file is named, how it is checked, what it holds.
-#include "platform/SmbCredentials.h"
+#include "platform/smb/SmbCredentials.h"
 
 #include "platform/Errors.h"
 #include "support/ScopedEnv.h"

@@ -1,6 +1,8 @@
 // Files and directories of a board on an SMB file server, read through Samba's client library without
 // a mount: what Files.h and PersonFiles.h do for a local path, they do through these for an smb:// one
-// (IsSmbUrl), so the rest of the command never knows the difference.
+// (IsSmbUrl), so the rest of the command never knows the difference. The command's own connection lists
+// the board; once a few files have shown what a file and a logon cost, as many reading processes
+// (ReadingProcesses.h) as pay read the rest beside it, up to kMostConnections in all.
 #pragma once
 
 #ifndef _WIN32
@@ -14,14 +16,25 @@
 
 namespace vireziriv::platform::smb {
 
-// How long a request may wait for the server's answer before the connection counts as dropped. The
-// library's own limit on setting up a connection is 20 s.
-inline constexpr std::chrono::milliseconds kRequestTimeout{10000};
+// Connections to the server at most, the command's own included: on the benchmark's boards more gained
+// nothing, and each costs a logon on the client and a process on the server.
+inline constexpr std::size_t kMostConnections = 16;
+
+// The environment variable that sets how many connections a run uses, in place of what pays (1 for
+// the command's own alone): a knob for tests and the benchmark, not a user's setting.
+inline constexpr const char* kConnectionsVariable = "VIREZIRIV_SMB_CONNECTIONS";
+
+// How many connections pay for the files left: a reading process is started only where the reading
+// it takes over is worth several logons (`logon`, the command's first, measured), since its logon and
+// its process cost about that on both ends; so a board of a dozen persons stays on one.
+std::size_t ConnectionsThatPay(std::chrono::steady_clock::duration logon,
+                               std::chrono::steady_clock::duration perFile, std::size_t filesLeft);
 
 // As ReadWholeFile in Files.h (not found is believed at once: Gone, or DirectoryGone when the
 // directory is not there either). The file is opened as the Windows build opens it, denying writers
 // (and deletes), so that a client's save in progress makes it busy rather than half read; so one
-// read is one saved version, whatever its size.
+// read is one saved version, whatever its size. A reading process that dies or stays silent is a
+// dropped connection.
 void ReadWholeFile(const std::string& url, std::string& bytes);
 
 // As FileExists in Files.h: only "not found" means no file; any other failure raises EFileError.
@@ -38,7 +51,8 @@ bool DirectoryExists(const std::string& url);
 // for no access.
 std::vector<ListedEntry> ListDirectory(const std::string& url);
 
-// Frees the connection; the next call opens a new one. No other call may be running.
+// Frees the connections and ends the reading processes; the next call opens a new one. No other
+// call may be running.
 void CloseConnections();
 
 }  // namespace vireziriv::platform::smb

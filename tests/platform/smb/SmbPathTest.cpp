@@ -1,6 +1,6 @@
 // Paths of a board on an SMB file server: the Windows form read as an smb:// URL, the parts of one, and
 // the URLs and names of the SMB client library, in its character set.
-#include "platform/SmbPath.h"
+#include "platform/smb/SmbPath.h"
 
 #include "platform/Errors.h"
 #include "platform/PersonFiles.h"

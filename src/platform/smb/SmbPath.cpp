@@ -1,5 +1,5 @@
 // Paths of a board on an SMB file server: the Windows form, the command's smb:// URL and the library's.
-#include "platform/SmbPath.h"
+#include "platform/smb/SmbPath.h"
 
 #include "platform/Cp932.h"
 
