@@ -246,7 +246,7 @@ struct HelperState {
 };
 
 // Starts one reader: its socket goes to the command, which alone holds it after.
-void StartOne(int control, const std::string& libraryUrl, const SmbCredentials* credentials, HelperState& state) {
+void StartOne(int control, const std::string& libraryUrl, SmbCredentials* credentials, HelperState& state) {
     int pair[2] = {-1, -1};
     pid_t child = -1;
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) == 0) {
@@ -260,12 +260,14 @@ void StartOne(int control, const std::string& libraryUrl, const SmbCredentials* 
             sigprocmask(SIG_SETMASK, &none, nullptr);
             signal(SIGCHLD, SIG_DFL);
             if (!DieWithParent(helper)) _exit(0);
+            // The reader's own copy, and none left of the helper's.
             std::unique_ptr<SmbCredentials> own;
             if (credentials) {
                 own = std::make_unique<SmbCredentials>();
                 own->username = credentials->username;
                 own->password = credentials->password;
                 own->domain = credentials->domain;
+                explicit_bzero(credentials->password.data(), credentials->password.size());
             }
             ReaderMain(pair[1], libraryUrl, std::move(own));
             _exit(0);
@@ -331,6 +333,7 @@ void StartOne(int control, const std::string& libraryUrl, const SmbCredentials* 
                 credentials->password = request->TakeText();
                 credentials->domain = request->TakeText();
             }
+            request.reset();  // wiped before any reader is forked with a copy of it
             // Loaded once, here, so that each reader has it from the fork.
             bool loaded = true;
             try {
