@@ -41,7 +41,7 @@ FileFault ListingFault(int error) {
 }
 
 // Files read on the command's own connection before the connections that pay are worked out.
-constexpr std::size_t kReadsBeforeDeciding = 3;
+constexpr std::size_t kReadsBeforeDeciding = 2;
 
 std::optional<std::size_t> ConnectionsKnob() {
     const char* set = std::getenv(kConnectionsVariable);
@@ -131,7 +131,8 @@ private:
         const std::size_t left = persons_ > reads_ ? persons_ - reads_ : 0;
         const std::optional<std::size_t> knob = ConnectionsKnob();
         const std::size_t connections =
-            knob ? *knob : ConnectionsThatPay(session_.LogonTime(), readTime_ / static_cast<int>(reads_), left);
+            knob ? *knob
+                 : ConnectionsThatPay({session_.LogonTime(), session_.LogonCpu(), readTime_ / static_cast<int>(reads_), left});
         if (connections <= 1) return;
         starter_ = std::thread([this, wanted = connections - 1, board = board_] { LogOnReaders(wanted, board); });
     }
@@ -242,13 +243,19 @@ bool EndsWithVlt(std::string_view name) {
 
 }  // namespace
 
-std::size_t ConnectionsThatPay(Clock::duration logon, Clock::duration perFile, std::size_t filesLeft) {
-    // A reader costs about a logon on each end; it pays where it takes over four logons' reading.
-    constexpr int kLogonsWorth = 4;
-    const Clock::duration cost = std::max(logon, Clock::duration(std::chrono::milliseconds(1))) * kLogonsWorth;
-    const auto work = perFile * static_cast<Clock::rep>(filesLeft);
-    const auto readers = static_cast<std::size_t>(work / cost);
-    return std::min(1 + readers, kMostConnections);
+std::size_t ConnectionsThatPay(const Measured& measured) {
+    using std::chrono::milliseconds;
+    const auto work = measured.perFile * static_cast<Clock::rep>(measured.filesLeft);
+    if (work < 4 * std::max<Clock::duration>(measured.logon, milliseconds(1))) return 1;
+    const auto cost = 2 * std::max<std::chrono::nanoseconds>(measured.logonCpu, milliseconds(1));
+    std::size_t connections = 1;
+    // The k-th connection takes work / k of it; the k - 1 before took work / (k - 1).
+    while (connections < kMostConnections) {
+        const auto k = static_cast<Clock::rep>(connections + 1);
+        if (work / (k * (k - 1)) < cost) break;
+        ++connections;
+    }
+    return connections;
 }
 
 void ReadWholeFile(const std::string& url, std::string& bytes) {

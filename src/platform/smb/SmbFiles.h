@@ -24,11 +24,20 @@ inline constexpr std::size_t kMostConnections = 16;
 // the command's own alone): a knob for tests and the benchmark, not a user's setting.
 inline constexpr const char* kConnectionsVariable = "VIREZIRIV_SMB_CONNECTIONS";
 
-// How many connections pay for the files left: a reading process is started only where the reading
-// it takes over is worth several logons (`logon`, the command's first, measured), since its logon and
-// its process cost about that on both ends; so a board of a dozen persons stays on one.
-std::size_t ConnectionsThatPay(std::chrono::steady_clock::duration logon,
-                               std::chrono::steady_clock::duration perFile, std::size_t filesLeft);
+// What the command's own connection has measured when the connections that pay are worked out.
+struct Measured {
+    std::chrono::steady_clock::duration logon;  // making the first connection
+    std::chrono::nanoseconds logonCpu;          // the processor time of setting up the session and that
+    std::chrono::steady_clock::duration perFile;  // a person file, on average
+    std::size_t filesLeft;
+};
+
+// How many connections pay, the command's own included. None beyond it where the reading left is worth
+// less than four logons: the readers would barely have logged on. Else one more while the time it
+// saves, its share of the reading left, is worth at least two logons' processor time (the client and
+// the server each spend about one on it): on a machine that serves both, the processors bound a board
+// read on many connections sooner than the network does.
+std::size_t ConnectionsThatPay(const Measured& measured);
 
 // As ReadWholeFile in Files.h (not found is believed at once: Gone, or DirectoryGone when the
 // directory is not there either). The file is opened as the Windows build opens it, denying writers

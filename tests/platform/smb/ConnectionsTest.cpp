@@ -14,28 +14,25 @@
 namespace vireziriv::platform::smb {
 namespace {
 
+using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
 TEST(SmbConnections, AsManyAsPayUpToTheMost) {
     const struct {
         const char* board;
-        milliseconds logon;
-        milliseconds perFile;
-        std::size_t left;
+        Measured measured;  // logon, its processor time, a file, files left
         std::size_t connections;
     } cases[] = {
-        // Logons of some ten round trips, person files of three.
-        {"the sample board on a LAN", milliseconds(20), milliseconds(7), 9, 1},
-        {"500 persons at 1 ms each way", milliseconds(30), milliseconds(7), 497, 16},
-        {"200 persons at 10 ms each way", milliseconds(220), milliseconds(65), 197, 15},
-        {"120 persons on loopback", milliseconds(40), milliseconds(2), 117, 2},
-        {"a board read whole already", milliseconds(20), milliseconds(7), 0, 1},
-        // A logon too quick to measure costs no less than a millisecond.
-        {"no logon measured", milliseconds(0), milliseconds(1), 40, 11},
+        // Logons of some ten round trips and 40 ms of processor time, person files of four round trips.
+        {"the sample board at 1 ms each way", {milliseconds(20), milliseconds(15), milliseconds(7), 10}, 1},
+        {"500 persons at 1 ms each way", {milliseconds(30), milliseconds(40), milliseconds(11), 498}, 8},
+        {"5,000 persons at 0.5 ms each way", {milliseconds(20), milliseconds(40), microseconds(6400), 4998}, 16},
+        {"200 persons at 10 ms each way", {milliseconds(250), milliseconds(40), milliseconds(89), 198}, 15},
+        {"a board read whole already", {milliseconds(20), milliseconds(40), milliseconds(7), 0}, 1},
+        // Nothing measured costs no less than a millisecond.
+        {"120 persons on loopback, no processor time measured", {milliseconds(40), {}, milliseconds(2), 120}, 11},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(ConnectionsThatPay(c.logon, c.perFile, c.left), c.connections) << c.board;
-    }
+    for (const auto& c : cases) EXPECT_EQ(ConnectionsThatPay(c.measured), c.connections) << c.board;
 }
 
 // A socket pair: the command's end for a Reader, the other as the reading process.
