@@ -29,6 +29,7 @@ using Clock = std::chrono::steady_clock;
 // Every message is a kind, the length of what follows and that.
 enum class Kind : std::uint8_t {
     Start = 1,  // command to helper: readers wanted, the directory to log on to, the credentials
+    Load,       // command to helper: the library, now, as readers may soon be wanted
     Started,    // helper to command: one reader's socket (none where it could not start)
     Read,       // command to reader: the size listed (or kUnknownSize) and the file's URL
     LookUp,     // command to reader: the URL
@@ -322,6 +323,13 @@ void StartOne(int control, const std::string& libraryUrl, SmbCredentials* creden
         if (ppoll(&wanted, 1, nullptr, &waiting) < 0) continue;
         Kind kind{};
         std::optional<Message> request = ReadMessage(control, std::nullopt, kind);
+        if (request && kind == Kind::Load) {
+            try {
+                LoadSmbLibrary();
+            } catch (const std::exception&) {
+            }
+            continue;
+        }
         if (!request || kind != Kind::Start) break;
         try {
             const std::size_t count = request->Take(4);
@@ -402,6 +410,11 @@ void PrepareReadingProcesses() {
         return;
     }
     TheHelper() = {helper, pair[0]};
+}
+
+void LoadLibraryForReaders() {
+    const Helper& helper = TheHelper();
+    if (helper.control >= 0) Send(helper.control, Kind::Load);
 }
 
 std::vector<std::unique_ptr<Reader>> StartReaders(std::size_t count, const std::string& libraryUrl,

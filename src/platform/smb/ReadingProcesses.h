@@ -60,6 +60,10 @@ private:
     bool broken_ = false;
 };
 
+// Has the helper load the library now, while the command reads on, so that readers wanted later start
+// sooner.
+void LoadLibraryForReaders();
+
 // Starts `count` readers at once (their logons overlap), each logging on by looking up the directory
 // `libraryUrl` with `credentials` (a guest where null); returns those the helper could start, still
 // logging on. None where there is no helper.

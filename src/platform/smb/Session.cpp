@@ -66,14 +66,14 @@ FileFault FaultOf(int error) {
 
 bool IsNotFound(int error) { return error == ENOENT || error == ENOTDIR; }
 
-std::chrono::nanoseconds ThreadCpu() {
+std::chrono::nanoseconds ProcessCpu() {
     timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
 Session::Session(std::unique_ptr<const SmbCredentials> credentials)
-    : library_(LoadSmbLibrary()), credentials_(std::move(credentials)), cpuAtStart_(ThreadCpu()) {
+    : library_(LoadSmbLibrary()), credentials_(std::move(credentials)) {
     // A context that never connects keeps the library set up until the session ends: freeing the
     // last context tears its set-up down, and setting it up again reads the configuration again (and
     // leaks a lock of its own). The first one also loads the configuration, which tells the character

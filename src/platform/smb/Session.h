@@ -12,7 +12,6 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -91,9 +90,9 @@ public:
     std::string NameOf(std::string_view libraryName) const;
     const SmbCredentials* Credentials() const { return credentials_.get(); }
 
-    // How long making the connection took, the first time, and the processor time that setting up the
-    // session and making it took this process (on the thread that made the session, which made it):
-    // a logon's cost. Zero until then.
+    // How long making the connection took, the first time, and the processor time the process had
+    // spent once it was made (the library's loading, the session's set-up, the logon): about what a
+    // reading process costs. Zero until then.
     std::chrono::steady_clock::duration LogonTime() const { return logonTime_.load(); }
     std::chrono::nanoseconds LogonCpu() const { return logonCpu_.load(); }
 
@@ -124,11 +123,10 @@ private:
     std::chrono::steady_clock::time_point lastUse_{};
     std::atomic<std::chrono::steady_clock::duration> logonTime_{};
     std::atomic<std::chrono::nanoseconds> logonCpu_{};
-    std::chrono::nanoseconds cpuAtStart_{};
 };
 
-// The processor time of the calling thread so far.
-std::chrono::nanoseconds ThreadCpu();
+// The processor time of the process so far.
+std::chrono::nanoseconds ProcessCpu();
 
 template <class Call, class Ok>
 auto Lease::Run(Call call, Ok ok) {
@@ -141,7 +139,7 @@ auto Lease::Run(Call call, Ok ok) {
     if (ok(result)) {
         if (!session_.connected_ && session_.logonTime_.load() == std::chrono::steady_clock::duration{}) {
             session_.logonTime_ = std::chrono::steady_clock::now() - start;
-            session_.logonCpu_ = std::max(ThreadCpu() - session_.cpuAtStart_, std::chrono::nanoseconds{});
+            session_.logonCpu_ = ProcessCpu();
         }
         session_.connected_ = true;
         session_.lastUse_ = std::chrono::steady_clock::now();

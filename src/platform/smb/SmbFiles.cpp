@@ -43,6 +43,10 @@ FileFault ListingFault(int error) {
 // Files read on the command's own connection before the connections that pay are worked out.
 constexpr std::size_t kReadsBeforeDeciding = 2;
 
+// Boards of fewer persons never pay for a reader: a file costs at least a round trip, a logon some
+// ten, and readers pay only for four logons' worth of reading.
+constexpr std::size_t kPersonsWorthReaders = 40;
+
 std::optional<std::size_t> ConnectionsKnob() {
     const char* set = std::getenv(kConnectionsVariable);
     if (!set) return std::nullopt;
@@ -71,11 +75,16 @@ public:
     Connections(const Connections&) = delete;
     Connections& operator=(const Connections&) = delete;
 
-    // The board that was listed: its library URL and how many person files it holds.
+    // The board that was listed: its library URL and how many person files it holds. Where readers
+    // may pay, the helper loads the library meanwhile.
     void NoteBoard(std::string libraryUrl, std::size_t persons) {
         const std::lock_guard lock(mutex_);
         board_ = std::move(libraryUrl);
         persons_ = persons;
+        if (persons >= kPersonsWorthReaders && !loading_) {
+            loading_ = true;
+            LoadLibraryForReaders();
+        }
     }
 
     // A free connection for one read, held until it goes.
@@ -175,6 +184,7 @@ private:
     std::size_t reads_ = 0;
     Clock::duration readTime_{};
     bool decided_ = false;
+    bool loading_ = false;
     bool ending_ = false;
     std::thread starter_;
 };
@@ -199,8 +209,9 @@ Run*& RunSlot() {
 Run& TheRun() {
     const std::lock_guard lock(RunMutex());
     if (!RunSlot()) {
-        // Before the library is loaded and the credentials are read, while the command is one thread.
-        PrepareReadingProcesses();
+        // Before the library is loaded and the credentials are read, while the command is one thread;
+        // none where the run is kept to its own connection.
+        if (ConnectionsKnob() != std::optional<std::size_t>(1)) PrepareReadingProcesses();
         std::unique_ptr<const SmbCredentials> credentials;
         if (const std::string file = SmbCredentialsFile(); !file.empty()) {
             credentials = std::make_unique<SmbCredentials>(ReadSmbCredentials(file));

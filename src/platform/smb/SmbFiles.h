@@ -27,16 +27,17 @@ inline constexpr const char* kConnectionsVariable = "VIREZIRIV_SMB_CONNECTIONS";
 // What the command's own connection has measured when the connections that pay are worked out.
 struct Measured {
     std::chrono::steady_clock::duration logon;  // making the first connection
-    std::chrono::nanoseconds logonCpu;          // the processor time of setting up the session and that
+    std::chrono::nanoseconds logonCpu;          // the processor time spent until then
     std::chrono::steady_clock::duration perFile;  // a person file, on average
     std::size_t filesLeft;
 };
 
 // How many connections pay, the command's own included. None beyond it where the reading left is worth
 // less than four logons: the readers would barely have logged on. Else one more while the time it
-// saves, its share of the reading left, is worth at least two logons' processor time (the client and
-// the server each spend about one on it): on a machine that serves both, the processors bound a board
-// read on many connections sooner than the network does.
+// saves, its share of the reading left, is worth at least twice the processor time the command spent
+// until its first connection was made (a reader costs about that, and the server about as much): on
+// a machine that serves both, the processors bound a board read on many connections sooner than the
+// network does.
 std::size_t ConnectionsThatPay(const Measured& measured);
 
 // As ReadWholeFile in Files.h (not found is believed at once: Gone, or DirectoryGone when the
