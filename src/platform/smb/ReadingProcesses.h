@@ -4,7 +4,7 @@
 // A helper, forked while the command is still one thread and has not loaded the library, loads it
 // when the first readers are wanted and forks each of them from itself, so that a reader costs a
 // fork and a logon, not a load. The credentials reach the helper over its socket, never in arguments
-// or the environment. A reader serves one request at a time over a socket of its own: a person file
+// or the environment. A reader answers each request before the next, over a socket of its own: a person file
 // streamed in pieces (it keeps no copy), or a look-up. Nothing outlives the command: each child dies
 // with its parent (PR_SET_PDEATHSIG), and the helper kills and reaps its readers when the command
 // closes its socket.
