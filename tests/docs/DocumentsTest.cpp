@@ -170,5 +170,16 @@ TEST(Documents, ContributingListsEveryPageOfDocs) {
     }
 }
 
+// The Debian package's changelog keeps CHANGELOG.md's lines as they are, and lintian refuses one wider
+// than 80 columns: the rule of the file is 78.
+TEST(Documents, ChangelogLinesFitThePackagesChangelog) {
+    const std::vector<std::string> lines = Lines(test::ReadBytes((kProject / "CHANGELOG.md").string()));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::size_t characters = 0;
+        for (const char byte : lines[i]) characters += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+        EXPECT_LE(characters, 78u) << "CHANGELOG.md:" << i + 1 << ": " << lines[i];
+    }
+}
+
 }  // namespace
 }  // namespace vireziriv
