@@ -242,12 +242,9 @@ bool DieWithParent(pid_t parent) {
 
 void NoteChild(int) {}
 
-struct HelperState {
-    std::vector<pid_t> readers;
-};
-
 // Starts one reader: its socket goes to the command, which alone holds it after.
-void StartOne(int control, const std::string& libraryUrl, SmbCredentials* credentials, HelperState& state) {
+void StartOne(int control, const std::string& libraryUrl, SmbCredentials* credentials,
+              std::vector<pid_t>& readers) {
     int pair[2] = {-1, -1};
     pid_t child = -1;
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) == 0) {
@@ -284,7 +281,7 @@ void StartOne(int control, const std::string& libraryUrl, SmbCredentials* creden
     message.msg_iovlen = 1;
     alignas(cmsghdr) char room[CMSG_SPACE(sizeof(int))] = {};
     if (child > 0) {
-        state.readers.push_back(child);
+        readers.push_back(child);
         message.msg_control = room;
         message.msg_controllen = sizeof room;
         cmsghdr* rights = CMSG_FIRSTHDR(&message);
@@ -311,10 +308,10 @@ void StartOne(int control, const std::string& libraryUrl, SmbCredentials* creden
     sigset_t waiting;
     sigemptyset(&waiting);
 
-    HelperState state;
+    std::vector<pid_t> readers;
     auto reap = [&] {
         for (pid_t ended; (ended = waitpid(-1, nullptr, WNOHANG)) > 0;) {
-            std::erase(state.readers, ended);
+            std::erase(readers, ended);
         }
     };
     for (;;) {
@@ -351,7 +348,7 @@ void StartOne(int control, const std::string& libraryUrl, SmbCredentials* creden
             }
             for (std::size_t i = 0; i < count; ++i) {
                 if (loaded) {
-                    StartOne(control, libraryUrl, credentials.get(), state);
+                    StartOne(control, libraryUrl, credentials.get(), readers);
                 } else {
                     Send(control, Kind::Started);
                 }
@@ -360,8 +357,8 @@ void StartOne(int control, const std::string& libraryUrl, SmbCredentials* creden
             break;
         }
     }
-    for (const pid_t reader : state.readers) kill(reader, SIGKILL);
-    for (const pid_t reader : state.readers) waitpid(reader, nullptr, 0);
+    for (const pid_t reader : readers) kill(reader, SIGKILL);
+    for (const pid_t reader : readers) waitpid(reader, nullptr, 0);
     _exit(0);
 }
 
